@@ -1,0 +1,387 @@
+// The application shell: start-up, the frame update, the frame drawing, the
+// overview view steered with the mouse, and the switch from recording to
+// replay on the right mouse button.
+#include "app/shell.h"
+
+#include "librenderer/renderer.h"
+#include "libplayback/frametimer.h"
+#include "libplayback/gamecontroller.h"
+#include "libplayback/keyboard.h"
+#include "libplayback/playbackbase.h"
+#include "objects/camera.h"
+#include "objects/sceneobject.h"
+#include "world/levelbuild.h"
+
+#include <GL/gl.h>
+#include <GL/glut.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+std::vector<Cell> g_Cells;
+
+bool g_bRecording = true;
+bool g_bMayaCamera = false;
+bool g_bDrawAllCells = false;
+int32_t g_nSpheres = 0;
+
+float g_fZoom = 5.0f;
+float g_fRotX = 0.0f, g_fRotY = 0.0f;
+float g_fPanX = 0.0f, g_fPanY = 0.0f;
+int32_t g_nMouseX = 0, g_nMouseY = 0;
+bool g_bLeftButton = false, g_bMiddleButton = false;
+
+const char* const g_szLevelFile = "TestLevel.mod";
+const char* const g_szReplayFile = "poo.rpy";
+
+namespace
+{
+    // Action numbers bound by BindActions.
+    enum Action
+    {
+        ACTION_WALK = 0,
+        ACTION_TURN = 1,
+        ACTION_CLIMB = 2,
+        ACTION_OVERVIEW = 3,
+        ACTION_ALL_CELLS = 4,
+        ACTION_SPHERE = 5,
+        ACTION_UNUSED_P = 6,
+    };
+
+    const float kStartX = -5.0f, kStartY = 3.0f, kStartZ = 5.0f;
+
+    FILE* s_pTrace = nullptr;
+    long s_nFrame = 0;
+
+    void TraceFrame(Camera& camera)
+    {
+        if (!s_pTrace)
+            return;
+        const XVector& p = camera.GetPosition();
+        std::fprintf(s_pTrace, "%s %ld %.9g %.9g %.9g %.9g %.9g %d\n", g_bRecording ? "record" : "replay",
+                     s_nFrame, g_fFrameTime, p.x, p.y, p.z, camera.m_Angles.y, int(g_nSpheres));
+        std::fflush(s_pTrace);
+    }
+
+    void DrawCameraMarker(Camera& camera)
+    {
+        const XVector& position = camera.GetPosition();
+        const XVector forward = camera.GetForward();
+        glPushMatrix();
+        glTranslatef(position.x, position.y, position.z);
+        glDisable(GL_LIGHTING);
+        glBegin(GL_LINES);
+        glVertex3f(0.0f, 0.0f, 0.0f);
+        glVertex3f(forward.x, forward.y, forward.z);
+        glEnd();
+        glEnable(GL_LIGHTING);
+        glScalef(0.1f, 0.1f, 0.1f);
+        glutSolidSphere(1.0, 20, 20);
+        glPopMatrix();
+    }
+
+    void DrawHeadUpText()
+    {
+        Renderer* renderer = GetRenderer();
+        renderer->DisableLighting();
+        renderer->MatrixModeProjection();
+        renderer->PushMatrix();
+        glLoadIdentity();
+        const float zNear = -1.0f, zFar = 1.0f;
+        renderer->SetOrtho(-15, 15, -15, 15, zNear, zFar);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glColor3f(1.0f, 1.0f, 1.0f);
+
+        const std::string text = FormatHeadUpText(g_fFrameTime, g_nSpheres);
+        glPushMatrix();
+        glRasterPos2i(-9, 14);
+        for (char c : text)
+            glutBitmapCharacter(GLUT_BITMAP_8_BY_13, c);
+        glPopMatrix();
+
+        renderer->MatrixModeProjection();
+        renderer->PopMatrix();
+        renderer->MatrixModeModelView();
+        renderer->EnableLighting();
+    }
+
+    void RenderObject(SceneObject* object)
+    {
+        void* part = nullptr;
+        if (object->QueryInterface(IID_RENDER, &part) && part)
+            static_cast<IRender*>(part)->Render();
+    }
+
+    // First right click: stop recording and replay what was recorded from the
+    // start position. Second: end the process.
+    void SwitchToReplayOrQuit()
+    {
+        PlaybackManager* playback = GetPlayback();
+        if (!g_bRecording)
+        {
+            playback->Close();
+            GameControllerFactory::DestroyInstance();
+            std::exit(0);
+        }
+
+        playback->StopRecording();
+        playback->DeleteAll(); // deletes the keyboard controller; g_pController becomes null
+        DeleteAllObjects();
+        if (!playback->StartReplay(g_szReplayFile))
+        {
+            std::fprintf(stderr, "The replay could not start: the test bed runs on without input\n");
+            std::fflush(stderr);
+        }
+
+        // The replay must start where the recording started: the same place,
+        // the same heading and the same cell.
+        if (Camera* camera = GetMainCamera())
+        {
+            camera->Reset();
+            camera->SetPosition(kStartX, kStartY, kStartZ);
+            if (!g_Cells.empty())
+                camera->m_pCell = &g_Cells[0];
+        }
+        g_bRecording = false;
+    }
+}
+
+Camera* GetMainCamera()
+{
+    return PointerRegistry<Camera>::ms_Pointers.empty() ? nullptr : PointerRegistry<Camera>::ms_Pointers.front();
+}
+
+void PrintKeyHelp()
+{
+    static const char* const kLines[] = {
+        "\nKEYS\n",
+        "----\n\n",
+        "a = turn left\n",
+        "d = turn right\n",
+        "w = walk forward\n",
+        "s = walk backwards\n",
+        "q = move upwards\n",
+        "e = move downwards\n\n",
+        "c = toggles camera between game & maya camera controls\n",
+    };
+    for (const char* line : kLines)
+        std::fputs(line, stdout);
+    std::fflush(stdout);
+}
+
+std::string FormatHeadUpText(float frameTime, int32_t spheres)
+{
+    float t = frameTime;
+    if (!(t > 0.00001f))
+        t = 0.01f;
+    char text[64];
+    std::snprintf(text, sizeof text, "%f  %d", 1.0 / t, int(spheres));
+    return text;
+}
+
+bool InitApplication()
+{
+    new KeyboardControllerFactory();
+
+    if (!LoadLevel(g_szLevelFile, g_Cells))
+        return false;
+
+    CreateCamera();
+
+    GetRenderer()->EnableDepthTest();
+    GetRenderer()->EnableCulling();
+
+    g_pController = GameControllerFactory::GetInstance()->CreateController(CONTROLLER_KEYBOARD);
+    BindActions();
+
+    if (!GetPlayback()->StartRecording(g_szReplayFile))
+        return false;
+    return true;
+}
+
+void BindActions()
+{
+    if (!g_pController)
+        return;
+    g_pController->AddAxisAction(ACTION_WALK, KEY_W, KEY_S);
+    g_pController->AddAxisAction(ACTION_TURN, KEY_A, KEY_D);
+    g_pController->AddAxisAction(ACTION_CLIMB, KEY_Q, KEY_E);
+    g_pController->AddPressAction(ACTION_OVERVIEW, KEY_C);
+    g_pController->AddPressAction(ACTION_ALL_CELLS, KEY_R);
+    g_pController->AddPressAction(ACTION_SPHERE, KEY_L);
+    g_pController->AddPressAction(ACTION_UNUSED_P, KEY_P);
+}
+
+Camera* CreateCamera()
+{
+    Camera* camera = new Camera(&g_Cells[0]);
+    camera->SetPosition(kStartX, kStartY, kStartZ);
+    camera->SetProjection(45.0f, 0.05f, 50.0f);
+    camera->SetRadius(0.05f);
+    camera->SetViewportFractions(1.0f, 1.0f, 0.0f, 0.0f);
+    return camera;
+}
+
+void DrawAllCells()
+{
+    for (Cell& cell : g_Cells)
+    {
+        for (SceneObject* object : cell.m_Objects)
+            RenderObject(object);
+        cell.Draw();
+    }
+}
+
+void DeleteAllObjects()
+{
+    for (Cell& cell : g_Cells)
+    {
+        size_t i = 0;
+        while (i < cell.m_Objects.size())
+        {
+            SceneObject* object = cell.m_Objects[i];
+            if (object->GetObjectType() == OBJ_CAMERA)
+            {
+                ++i;
+                continue;
+            }
+            delete object;
+            cell.m_Objects.erase(cell.m_Objects.begin() + i);
+        }
+    }
+    g_nSpheres = 0;
+}
+
+void Display()
+{
+    Camera* camera = GetMainCamera();
+
+    GetRenderer()->Clear();
+    glLoadIdentity();
+
+    if (g_bMayaCamera)
+    {
+        glTranslatef(0.0f, 0.0f, -g_fZoom);
+        glTranslatef(g_fPanX, g_fPanY, 0.0f);
+        glRotatef(g_fRotX, 1.0f, 0.0f, 0.0f);
+        glRotatef(g_fRotY, 0.0f, 1.0f, 0.0f);
+    }
+    else if (camera)
+    {
+        camera->ApplyView();
+    }
+
+    // Given after the view, so the light stays fixed in the level.
+    static const GLfloat kLightPosition[4] = {5.0f, 2.0f, 5.0f, 1.0f};
+    glLightfv(GL_LIGHT0, GL_POSITION, kLightPosition);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+
+    if (g_bMayaCamera && camera)
+        DrawCameraMarker(*camera);
+
+    if (g_bDrawAllCells)
+        DrawAllCells();
+    else if (camera)
+        camera->DrawVisible();
+
+    DrawHeadUpText();
+    GetRenderer()->SwapBuffers();
+}
+
+void Reshape(int32_t width, int32_t height)
+{
+    g_nWindowWidth = width;
+    g_nWindowHeight = height;
+}
+
+void Idle()
+{
+    FrameTimer::Update();
+    if (g_bRecording)
+        g_fFrameTime = FrameTimer::GetDelta();
+    GetPlayback()->Update();
+
+    Camera* camera = GetMainCamera();
+
+    // Without a controller (a replay that could not start) the frame runs
+    // without input.
+    float walk = 0.0f, turn = 0.0f, climb = 0.0f;
+    if (GameController* controller = g_pController)
+    {
+        walk = controller->GetAxis(ACTION_WALK) * g_fFrameTime;
+        turn = controller->GetAxis(ACTION_TURN) * g_fFrameTime;
+        climb = controller->GetAxis(ACTION_CLIMB) * g_fFrameTime;
+        if (controller->WasPressed(ACTION_OVERVIEW))
+            g_bMayaCamera = !g_bMayaCamera;
+        if (controller->WasPressed(ACTION_ALL_CELLS))
+            g_bDrawAllCells = !g_bDrawAllCells;
+        if (controller->WasPressed(ACTION_SPHERE) && camera)
+        {
+            ++g_nSpheres;
+            new Sphere(camera->GetCell(), camera->GetPosition());
+        }
+    }
+
+    if (camera)
+    {
+        camera->m_Angles.Y() += turn * 100.0f;
+        camera->MoveUp(climb * 2.0f);
+        camera->MoveForward(walk * 10.0f);
+    }
+    UpdateAllCameras();
+    if (camera)
+        TraceFrame(*camera);
+    ++s_nFrame;
+
+    GameControllerFactory::GetInstance()->Update();
+    glutPostRedisplay();
+}
+
+void Mouse(int32_t button, int32_t state, int32_t x, int32_t y)
+{
+    g_nMouseX = x;
+    g_nMouseY = y;
+    if (button == 0)
+        g_bLeftButton = state == 0;
+    else if (button == 1)
+        g_bMiddleButton = state == 0;
+    else if (button == 2 && state == 0)
+        SwitchToReplayOrQuit();
+    glutPostRedisplay();
+}
+
+void Motion(int32_t x, int32_t y)
+{
+    const float dx = float(x - g_nMouseX);
+    const float dy = float(y - g_nMouseY);
+    g_nMouseX = x;
+    g_nMouseY = y;
+
+    if (g_bLeftButton && g_bMiddleButton)
+    {
+        g_fZoom -= dx * 0.05f;
+    }
+    else if (g_bLeftButton)
+    {
+        g_fRotX += dy * 0.5f;
+        g_fRotY += dx * 0.5f;
+    }
+    else if (g_bMiddleButton)
+    {
+        g_fPanX += dx * 0.05f;
+        g_fPanY -= dy * 0.05f;
+    }
+    glutPostRedisplay();
+}
+
+void OpenFrameTrace()
+{
+    const char* path = std::getenv("QUORLIN_TRACE");
+    if (!path || !*path)
+        return;
+    s_pTrace = std::fopen(path, "w");
+    if (!s_pTrace)
+        std::fprintf(stderr, "Cannot write the frame trace %s\n", path);
+}

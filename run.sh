@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts the test bed in build/run, a
+# working folder that holds the shipped level. Without a display it runs a
+# short scripted walk under Xvfb instead and prints the screenshots' paths.
+set -euo pipefail
+cd "$(dirname "$0")"
+source tools/scripts/deps.sh
+quorlin_install_deps
+
+JOBS=$(nproc 2>/dev/null || echo 2)
+cmake -S . -B build -DCMAKE_BUILD_TYPE= >/dev/null
+cmake --build build -j"$JOBS" --target quorlin
+
+RUN_DIR=build/run
+mkdir -p "$RUN_DIR"
+cp levels/TestLevel.mod "$RUN_DIR/"
+
+if [ -n "${DISPLAY:-}" ]; then
+    cd "$RUN_DIR"
+    exec ../quorlin "$@"
+fi
+
+echo "No display (\$DISPLAY is empty): running a scripted walk under Xvfb instead."
+exec bash tools/scripts/walk.sh "$PWD/build/quorlin" "$PWD/$RUN_DIR" "$PWD/$RUN_DIR/shots"

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: the unit tests, the
+# script tests and the end-to-end tests under Xvfb; then builds the tests a
+# second time under AddressSanitizer and UndefinedBehaviorSanitizer and runs
+# them. Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")"
+source tools/scripts/deps.sh
+quorlin_install_deps
+
+JOBS=$(nproc 2>/dev/null || echo 2)
+
+echo "== build"
+cmake -S . -B build -DCMAKE_BUILD_TYPE= >/dev/null
+cmake --build build -j"$JOBS"
+
+echo "== tests"
+ctest --test-dir build --output-on-failure -j"$JOBS"
+
+echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build-asan -DQUORLIN_SANITIZE=ON -DCMAKE_BUILD_TYPE= >/dev/null
+cmake --build build-asan -j"$JOBS"
+# The GUI program runs with leak checks off: Mesa's driver leaves a few bytes
+# behind after it is unloaded. Everything else keeps them on.
+ASAN_OPTIONS=abort_on_error=0:detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir build-asan --output-on-failure -j"$JOBS"
+
+echo "== all tests passed"
