@@ -1,0 +1,239 @@
+// The playback manager: the replay file's magic, object headers, frames and
+// trailer, and the end of a replay.
+//
+// During replay the frames end at the trailer, or at the end of the file if
+// recording was never stopped. A frame is read only when all of it is there,
+// so neither the trailer nor a frame cut short is ever taken for frame data.
+#include "libplayback/playbackbase.h"
+
+#include "libplayback/gamecontroller.h"
+#include "libplayback/replaybytes.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+using namespace ReplayBytes;
+
+const unsigned char g_aReplayMagic[REPLAY_MAGIC_SIZE] = {'P', 'L', 'A', 'Y', 'B', 'A', 'C', 'K',
+                                                          0,   0,   0,   1,   0,   0,   0,   1};
+const unsigned char g_aReplayTrailer[REPLAY_TRAILER_SIZE] = {'P', 'L', 'A', 'Y', 'B', 'A', 'C', 'K',
+                                                              ' ', 'S', 'O', 'R', 'T', 'E', 'D', 0};
+
+float g_fFrameTime = 0.0f;
+
+namespace
+{
+    // Smallest object header block: its type and three empty action counts.
+    const long MIN_OBJECT_HEADER_SIZE = 16;
+
+    using Registry = PointerRegistry<PlaybackBase>;
+}
+
+PlaybackManager* GetPlayback()
+{
+    static PlaybackManager s_Playback;
+    return &s_Playback;
+}
+
+PlaybackManager::~PlaybackManager()
+{
+    Close();
+}
+
+bool PlaybackManager::StartRecording(const char* pName)
+{
+    assert(pName);
+    Close();
+    m_bRecording = true;
+    m_bReplayFinished = false;
+    m_Name = pName;
+
+    m_pFile = std::fopen(pName, "wb");
+    if (!m_pFile)
+    {
+        std::fprintf(stderr, "Cannot record to %s: %s\n", pName, std::strerror(errno));
+        return false;
+    }
+
+    std::fwrite(g_aReplayMagic, sizeof g_aReplayMagic, 1, m_pFile);
+    WriteInt32(m_pFile, int32_t(Registry::Count()));
+    for (size_t i = 0; i < Registry::Count(); ++i)
+        Registry::ms_Pointers[i]->WriteHeader(m_pFile);
+    return true;
+}
+
+bool PlaybackManager::StopRecording()
+{
+    if (!m_pFile)
+        return false;
+    bool bWritten = std::fwrite(g_aReplayTrailer, sizeof g_aReplayTrailer, 1, m_pFile) == 1;
+    bWritten = std::fclose(m_pFile) == 0 && bWritten;
+    m_pFile = nullptr;
+    return bWritten;
+}
+
+bool PlaybackManager::Close()
+{
+    if (m_pFile)
+        std::fclose(m_pFile);
+    m_pFile = nullptr;
+    return true;
+}
+
+bool PlaybackManager::FailReplay(const std::string& reason)
+{
+    Close();
+    std::fprintf(stderr, "Cannot replay %s: %s\n", m_Name.c_str(), reason.c_str());
+    return false;
+}
+
+bool PlaybackManager::StartReplay(const char* pName)
+{
+    assert(pName);
+    Close();
+    m_bRecording = false;
+    m_bReplayFinished = false;
+    m_Name = pName;
+
+    m_pFile = std::fopen(pName, "rb");
+    if (!m_pFile)
+        return FailReplay(std::strerror(errno));
+
+    const long nSize = BytesLeft(m_pFile);
+    if (nSize < 0)
+        return FailReplay("it is not a seekable file");
+
+    // A stopped recording ends in the trailer; frames stop where it begins.
+    m_nFramesEnd = nSize;
+    unsigned char tail[REPLAY_TRAILER_SIZE];
+    if (nSize >= REPLAY_MAGIC_SIZE + 4 + REPLAY_TRAILER_SIZE &&
+        std::fseek(m_pFile, -long(REPLAY_TRAILER_SIZE), SEEK_END) == 0 &&
+        std::fread(tail, sizeof tail, 1, m_pFile) == 1 &&
+        std::memcmp(tail, g_aReplayTrailer, sizeof tail) == 0)
+        m_nFramesEnd = nSize - REPLAY_TRAILER_SIZE;
+    if (std::fseek(m_pFile, 0, SEEK_SET) != 0)
+        return FailReplay(std::strerror(errno));
+
+    unsigned char magic[REPLAY_MAGIC_SIZE];
+    if (std::fread(magic, sizeof magic, 1, m_pFile) != 1)
+        return FailReplay("the file is too short to be a replay (header cut short)");
+    if (std::memcmp(magic, g_aReplayMagic, sizeof magic) != 0)
+        return FailReplay("it does not begin with the replay magic \"PLAYBACK\" 00 00 00 01 00 00 00 01");
+
+    int32_t nObjects = 0;
+    if (!ReadInt32(m_pFile, nObjects))
+        return FailReplay("the object count is cut short");
+    const long nLeft = BytesLeft(m_pFile);
+    if (nObjects < 0 || int64_t(nObjects) * MIN_OBJECT_HEADER_SIZE > int64_t(nLeft))
+        return FailReplay("the object count " + std::to_string(nObjects) + " does not fit in the " +
+                          std::to_string(nLeft) + " bytes that follow it");
+
+    // Replay controllers go into the registry by address and frames are read
+    // in registry order, so header blocks are handed out in that order too:
+    // header i and frame block i then meet in the same controller.
+    std::vector<GameController*> controllers;
+    GameControllerFactory* pFactory = nObjects > 0 ? GameControllerFactory::GetInstance() : nullptr;
+    std::string error;
+    for (int32_t i = 0; i < nObjects && error.empty(); ++i)
+    {
+        GameController* pController = pFactory->CreateController(CONTROLLER_REPLAY);
+        if (pController)
+            controllers.push_back(pController);
+        else
+            error = "the controller factory made no replay controller";
+    }
+    std::sort(controllers.begin(), controllers.end(), std::less<GameController*>());
+
+    for (size_t i = 0; i < controllers.size() && error.empty(); ++i)
+    {
+        const std::string object = "object " + std::to_string(i + 1) + " of " + std::to_string(nObjects) + ": ";
+        int32_t nType = 0;
+        if (!ReadInt32(m_pFile, nType))
+            error = object + "the playback type is cut short";
+        else if (nType != XPB_Controller)
+            error = object + "playback type " + std::to_string(nType) + " is not a controller (" +
+                    std::to_string(int(XPB_Controller)) + ")";
+        else if (!controllers[i]->ReadHeader(m_pFile) && !controllers[i]->GetReadError().empty())
+            error = object + controllers[i]->GetReadError();
+    }
+    if (error.empty() && std::ftell(m_pFile) > m_nFramesEnd)
+        error = "the object headers run into the trailer (header cut short)";
+
+    if (!error.empty())
+    {
+        for (GameController* pController : controllers)
+            delete pController;
+        return FailReplay(error);
+    }
+    if (!controllers.empty())
+        g_pController = controllers.back();
+    return true;
+}
+
+void PlaybackManager::Update()
+{
+    if (!m_pFile)
+        return;
+    if (m_bRecording)
+        UpdateRecording();
+    else
+        UpdateReplay();
+}
+
+// Write errors are not reported: a frame that cannot be written is lost.
+void PlaybackManager::UpdateRecording()
+{
+    WriteFloat(m_pFile, g_fFrameTime);
+    for (size_t i = 0; i < Registry::Count(); ++i)
+    {
+        PlaybackBase* pObject = Registry::ms_Pointers[i];
+        pObject->Update();
+        pObject->WriteFrame(m_pFile);
+    }
+}
+
+void PlaybackManager::UpdateReplay()
+{
+    if (m_bReplayFinished)
+        return;
+
+    int64_t nFrameSize = 4;
+    for (size_t i = 0; i < Registry::Count(); ++i)
+        nFrameSize += Registry::ms_Pointers[i]->GetFrameSize();
+    const long nPosition = std::ftell(m_pFile);
+    float fFrameTime = 0.0f;
+    if (nPosition < 0 || int64_t(nPosition) + nFrameSize > int64_t(m_nFramesEnd) ||
+        !ReadFloat(m_pFile, fFrameTime))
+    {
+        FinishReplay();
+        return;
+    }
+
+    g_fFrameTime = fFrameTime;
+    for (size_t i = 0; i < Registry::Count(); ++i)
+    {
+        PlaybackBase* pObject = Registry::ms_Pointers[i];
+        pObject->ReadFrame(m_pFile);
+        pObject->Update();
+    }
+}
+
+// Every action is let go so that nothing keeps moving once the input stops.
+void PlaybackManager::FinishReplay()
+{
+    m_bReplayFinished = true;
+    std::printf("Replay finished: no more recorded frames in %s\n", m_Name.c_str());
+    std::fflush(stdout);
+    for (size_t i = 0; i < Registry::Count(); ++i)
+        Registry::ms_Pointers[i]->OnReplayEnded();
+}
+
+void PlaybackManager::DeleteAll()
+{
+    while (Registry::Count() > 0)
+        delete Registry::ms_Pointers.front();
+}
