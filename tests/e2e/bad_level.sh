@@ -17,7 +17,7 @@ run_case() {
 
 head -c 300 "$SOURCE_DIR/levels/TestLevel.mod" > "$WORK/TestLevel.mod"
 run_case "cut short"
-printf 'MESH a\nVERTICES 3\nNORMALS 0\nTEXCOORDS 0\nFACES 1\nV 0 0 0 1 0 0 0 1 0 N T\nFACE 3 M 0 0 0 1 0 0 9 0 0\n' > "$WORK/TestLevel.mod"
+printf 'MESH a\nVERTICES 3\nNORMALS 0\nTEXCOORDS 0\nFACES 1\nV 0 0 0 1 0 0 0 1 0 N T\nFACE 3 M 0  0 0 0  1 0 0  9 0 0\n' > "$WORK/TestLevel.mod"
 run_case "index out of range"
 printf 'MESH a\nVERTICES x\n' > "$WORK/TestLevel.mod"
 run_case "not a number"

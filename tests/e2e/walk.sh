@@ -44,7 +44,6 @@ xdotool key r
 xdotool key c
 shot 07-first-person-again
 
-recorded=$(grep -c '^record' "$QUORLIN_TRACE")
 xdotool click 3
 for i in $(seq 1 400); do
     grep -qi "replay" "$WORK/stdout.txt" && break
@@ -52,6 +51,7 @@ for i in $(seq 1 400); do
 done
 grep -qi "replay" "$WORK/stdout.txt" || fail "the replay did not end"
 shot 08-after-replay
+recorded=$(grep -c '^record' "$QUORLIN_TRACE")
 
 # Frame for frame, the replay walks the recorded path.
 grep '^record' "$QUORLIN_TRACE" | cut -d' ' -f3- > "$WORK/record.txt"

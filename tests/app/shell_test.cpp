@@ -1,0 +1,340 @@
+// The shell's frame update, drawing, mouse handling and start-up, run without
+// a window: GL calls go to the recording stand-in, keys come through the
+// keyboard callbacks the controller factory registered.
+#include "app/shell.h"
+
+#include "glrecord.h"
+#include "librenderer/renderer.h"
+#include "libplayback/gamecontroller.h"
+#include "libplayback/playbackbase.h"
+#include "objects/camera.h"
+#include "objects/sceneobject.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+    // A closed box from (-10, 0, 0) to (0, 6, 10), faces counter-clockwise
+    // seen from inside; the camera's start point (-5, 3, 5) is its middle.
+    const char* const kBoxLevel =
+        "MESH box\n"
+        "VERTICES 8\nNORMALS 0\nTEXCOORDS 0\nFACES 6\n"
+        "VERTEXLIST\n"
+        "-10 0 0  -10 0 10  0 0 10  0 0 0\n"
+        "-10 6 0  0 6 0  0 6 10  -10 6 10\n"
+        "NORMALLIST\nTEXCOORDLIST\n"
+        "FACE 4 MATERIAL 0  0 0 0  1 0 0  2 0 0  3 0 0\n"
+        "FACE 4 MATERIAL 0  4 0 0  5 0 0  6 0 0  7 0 0\n"
+        "FACE 4 MATERIAL 0  0 0 0  3 0 0  5 0 0  4 0 0\n"
+        "FACE 4 MATERIAL 0  1 0 0  7 0 0  6 0 0  2 0 0\n"
+        "FACE 4 MATERIAL 0  0 0 0  4 0 0  7 0 0  1 0 0\n"
+        "FACE 4 MATERIAL 0  3 0 0  2 0 0  6 0 0  5 0 0\n";
+
+    void PressKey(unsigned char key) { glrecord::g_pfnKeyboard(key, 0, 0); }
+    void ReleaseKey(unsigned char key) { glrecord::g_pfnKeyboardUp(key, 0, 0); }
+
+    bool Contains(const std::vector<std::string>& texts, const std::string& text)
+    {
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+
+    // Position of `sequence` as a contiguous run inside `texts`, or -1.
+    int FindRun(const std::vector<std::string>& texts, const std::vector<std::string>& sequence)
+    {
+        std::vector<std::string>::const_iterator it =
+            std::search(texts.begin(), texts.end(), sequence.begin(), sequence.end());
+        return it == texts.end() ? -1 : int(it - texts.begin());
+    }
+}
+
+// The whole shell is process-wide state: it is started once, in a scratch
+// folder holding the box level, and each test puts back what it changes.
+class ShellTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        char dir[] = "/tmp/quorlin-shell-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        ASSERT_EQ(chdir(dir), 0);
+        std::ofstream(g_szLevelFile) << kBoxLevel;
+
+        ASSERT_TRUE(CreateRenderer(RENDERER_OPENGL));
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(InitApplication());
+        testing::internal::GetCapturedStdout();
+        Reshape(600, 600);
+    }
+
+    void SetUp() override
+    {
+        g_bRecording = false; // frame times come from the test, not the clock
+        g_fFrameTime = 0.05f;
+        g_bMayaCamera = false;
+        g_bDrawAllCells = false;
+        Camera* camera = GetMainCamera();
+        camera->Reset();
+        camera->SetPosition(-5.0f, 3.0f, 5.0f);
+        glrecord::Reset();
+    }
+
+    void TearDown() override { DeleteAllObjects(); }
+};
+
+TEST_F(ShellTest, StartUpBuildsTheLevelCameraAndBindings)
+{
+    ASSERT_EQ(g_Cells.size(), 1u);
+    Camera* camera = GetMainCamera();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->GetCell(), &g_Cells[0]);
+    EXPECT_EQ(PointerRegistry<Camera>::ms_Pointers.size(), 1u);
+    ASSERT_NE(g_pController, nullptr);
+    std::ifstream replay(g_szReplayFile, std::ios::binary);
+    EXPECT_TRUE(replay.good()) << "the recording is open from start-up";
+}
+
+TEST_F(ShellTest, KeyHelpIsPrintedExactly)
+{
+    testing::internal::CaptureStdout();
+    PrintKeyHelp();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "\nKEYS\n----\n\na = turn left\nd = turn right\nw = walk forward\ns = walk backwards\n"
+              "q = move upwards\ne = move downwards\n\nc = toggles camera between game & maya camera controls\n");
+}
+
+TEST(HeadUpText, FramesPerSecondAndSphereCount)
+{
+    const struct
+    {
+        float frameTime;
+        int spheres;
+        const char* text;
+    } cases[] = {
+        {0.5f, 0, "2.000000  0"},
+        {0.25f, 7, "4.000000  7"},
+        {0.00001f, 3, "100.000002  3"}, // at the guard: counted as 0.01 s
+        {0.0f, 0, "100.000002  0"},
+        {-1.0f, 0, "100.000002  0"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(FormatHeadUpText(c.frameTime, c.spheres), c.text) << c.frameTime;
+    }
+}
+
+TEST_F(ShellTest, MouseDragsSteerTheOverview)
+{
+    const struct
+    {
+        bool left, middle;
+        int dx, dy;
+        float zoom, rotX, rotY, panX, panY;
+    } cases[] = {
+        {true, true, 20, 0, -1.0f, 0, 0, 0, 0},   // left and middle: zoom
+        {true, false, 0, 10, 0, 5.0f, 0, 0, 0},   // left: rotate
+        {true, false, -4, 0, 0, 0, -2.0f, 0, 0},
+        {false, true, 0, 10, 0, 0, 0, 0, -0.5f},  // middle: pan
+        {false, true, 20, 0, 0, 0, 0, 1.0f, 0},
+        {false, false, 50, 50, 0, 0, 0, 0, 0},    // no button: nothing
+    };
+    for (const auto& c : cases)
+    {
+        g_fZoom = 5.0f;
+        g_fRotX = g_fRotY = g_fPanX = g_fPanY = 0.0f;
+        Mouse(0, c.left ? 0 : 1, 100, 100);
+        Mouse(1, c.middle ? 0 : 1, 100, 100);
+        Motion(100 + c.dx, 100 + c.dy);
+        EXPECT_FLOAT_EQ(g_fZoom, 5.0f + c.zoom);
+        EXPECT_FLOAT_EQ(g_fRotX, c.rotX);
+        EXPECT_FLOAT_EQ(g_fRotY, c.rotY);
+        EXPECT_FLOAT_EQ(g_fPanX, c.panX);
+        EXPECT_FLOAT_EQ(g_fPanY, c.panY);
+        EXPECT_EQ(g_nMouseX, 100 + c.dx);
+        EXPECT_EQ(g_nMouseY, 100 + c.dy);
+    }
+    Mouse(0, 1, 0, 0);
+    Mouse(1, 1, 0, 0);
+    EXPECT_FALSE(g_bLeftButton);
+    EXPECT_FALSE(g_bMiddleButton);
+}
+
+TEST_F(ShellTest, RightButtonReleaseChangesNothing)
+{
+    Mouse(2, 1, 7, 8);
+    EXPECT_TRUE(GetPlayback() != nullptr);
+    EXPECT_EQ(g_nMouseX, 7);
+    EXPECT_EQ(glrecord::Count("glutPostRedisplay"), 1);
+}
+
+TEST_F(ShellTest, IdleAppliesTheActionsScaledByTheFrameTime)
+{
+    Camera* camera = GetMainCamera();
+
+    PressKey('w');
+    Idle();
+    EXPECT_NEAR(camera->GetPosition().z, 5.0f - 0.05f * 10.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(camera->GetPosition().x, -5.0f);
+
+    PressKey('s'); // both keys: the axis reads 0
+    Idle();
+    EXPECT_NEAR(camera->GetPosition().z, 4.5f, 1e-5f);
+    ReleaseKey('w');
+    ReleaseKey('s');
+
+    PressKey('a');
+    Idle();
+    ReleaseKey('a');
+    EXPECT_NEAR(camera->m_Angles.GetY(), 0.05f * 100.0f, 1e-4f);
+
+    PressKey('q');
+    Idle();
+    ReleaseKey('q');
+    EXPECT_NEAR(camera->GetPosition().y, 3.0f + 0.05f * 2.0f, 1e-5f);
+    EXPECT_GE(glrecord::Count("glutPostRedisplay"), 4);
+}
+
+TEST_F(ShellTest, PressActionsFireOncePerPress)
+{
+    PressKey('c');
+    PressKey('r');
+    ReleaseKey('c');
+    ReleaseKey('r');
+    Idle();
+    EXPECT_TRUE(g_bMayaCamera);
+    EXPECT_TRUE(g_bDrawAllCells);
+    Idle();
+    EXPECT_TRUE(g_bMayaCamera) << "a press toggles once, not every frame";
+
+    for (int i = 0; i < 3; ++i)
+    {
+        PressKey('l');
+        ReleaseKey('l');
+        Idle();
+    }
+    EXPECT_EQ(g_nSpheres, 3);
+    EXPECT_EQ(g_Cells[0].m_Objects.size(), 4u) << "three spheres and the camera";
+    EXPECT_EQ(FormatHeadUpText(0.5f, g_nSpheres), "2.000000  3");
+}
+
+TEST_F(ShellTest, DeleteAllObjectsSparesTheCamera)
+{
+    for (int i = 0; i < 3; ++i)
+        new Sphere(&g_Cells[0], XVector(-5.0f, 1.0f, float(i), 1.0f));
+    g_nSpheres = 3;
+    UpdateAllCameras(); // the camera now lists the spheres it sees
+    DeleteAllObjects();
+    EXPECT_EQ(g_nSpheres, 0);
+    ASSERT_EQ(g_Cells[0].m_Objects.size(), 1u);
+    EXPECT_EQ(g_Cells[0].m_Objects[0]->GetObjectType(), OBJ_CAMERA);
+    EXPECT_TRUE(GetMainCamera()->m_VisibleObjects.empty()) << "no pointer to a deleted sphere is kept";
+    Display(); // draws what the camera holds: must not touch the deleted spheres
+}
+
+TEST_F(ShellTest, DisplayDrawsTheOverviewWithTheCameraMarker)
+{
+    g_bMayaCamera = true;
+    g_fZoom = 7.0f;
+    g_fPanX = 1.0f;
+    g_fPanY = 2.0f;
+    g_fRotX = 30.0f;
+    g_fRotY = 40.0f;
+    UpdateAllCameras();
+    glrecord::Reset();
+    Display();
+    const std::vector<std::string> calls = glrecord::Texts();
+    using glrecord::Call;
+
+    const std::vector<std::string> view = {
+        Call("glClear", {GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT}),
+        Call("glLoadIdentity"),
+        Call("glTranslatef", {0, 0, -7}),
+        Call("glTranslatef", {1, 2, 0}),
+        Call("glRotatef", {30, 1, 0, 0}),
+        Call("glRotatef", {40, 0, 1, 0}),
+        Call("glLightfv", {GL_LIGHT0, GL_POSITION, 5, 2, 5, 1}),
+        Call("glEnable", {GL_LIGHTING}),
+        Call("glEnable", {GL_LIGHT0}),
+        Call("glPushMatrix"),
+        Call("glTranslatef", {-5, 3, 5}),
+        Call("glDisable", {GL_LIGHTING}),
+        Call("glBegin", {GL_LINES}),
+        Call("glVertex3f", {0, 0, 0}),
+        Call("glVertex3f", {0, 0, -1}),
+        Call("glEnd"),
+        Call("glEnable", {GL_LIGHTING}),
+        Call("glScalef", {0.1f, 0.1f, 0.1f}),
+        Call("glutSolidSphere", {1, 20, 20}),
+        Call("glPopMatrix"),
+    };
+    EXPECT_EQ(FindRun(calls, view), 0);
+    EXPECT_EQ(calls.back(), Call("glutSwapBuffers"));
+    EXPECT_TRUE(Contains(calls, Call("glBegin", {GL_POLYGON}))) << "the visible cell is drawn";
+}
+
+TEST_F(ShellTest, DisplayDrawsTheHeadUpTextInAnOrthographicProjection)
+{
+    g_fFrameTime = 0.5f;
+    g_nSpheres = 0;
+    Display();
+    Display(); // the second frame shows the renderer's cached lighting switch
+    const std::vector<GLCall>& all = glrecord::Calls();
+    std::vector<std::string> calls;
+    size_t second = 0;
+    for (size_t i = 0; i < all.size(); ++i)
+        if (all[i].name == "glutSwapBuffers" && !second)
+            second = i + 1;
+    for (size_t i = second; i < all.size(); ++i)
+        calls.push_back(all[i].Text());
+    using glrecord::Call;
+
+    std::vector<std::string> hud = {
+        Call("glDisable", {GL_LIGHTING}),
+        Call("glMatrixMode", {GL_PROJECTION}),
+        Call("glPushMatrix"),
+        Call("glLoadIdentity"),
+        Call("glOrtho", {-15, 15, -15, 15, -1, 1}),
+        Call("glMatrixMode", {GL_MODELVIEW}),
+        Call("glLoadIdentity"),
+        Call("glColor3f", {1, 1, 1}),
+        Call("glPushMatrix"),
+        Call("glRasterPos2i", {-9, 14}),
+    };
+    for (char c : std::string("2.000000  0"))
+        hud.push_back(Call("glutBitmapCharacter", {double(c)}));
+    const std::vector<std::string> tail = {
+        Call("glPopMatrix"),
+        Call("glMatrixMode", {GL_PROJECTION}),
+        Call("glPopMatrix"),
+        Call("glMatrixMode", {GL_MODELVIEW}),
+        Call("glEnable", {GL_LIGHTING}),
+        Call("glutSwapBuffers"),
+    };
+    hud.insert(hud.end(), tail.begin(), tail.end());
+    const int at = FindRun(calls, hud);
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(at + hud.size(), calls.size());
+}
+
+TEST_F(ShellTest, DisplayInFirstPersonAppliesTheCameraView)
+{
+    UpdateAllCameras();
+    glrecord::Reset();
+    Display();
+    const std::vector<std::string> calls = glrecord::Texts();
+    using glrecord::Call;
+    const std::vector<std::string> view = {
+        Call("glClear", {GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT}),
+        Call("glLoadIdentity"),
+        Call("glViewport", {0, 0, 600, 600}),
+    };
+    EXPECT_EQ(FindRun(calls, view), 0);
+    EXPECT_TRUE(Contains(calls, Call("glTranslatef", {5, -3, -5})));
+    EXPECT_EQ(glrecord::Count("glutSolidSphere"), 0) << "no camera marker in the first-person view";
+}
