@@ -6,6 +6,7 @@
 #include <utility>
 
 std::vector<IRender*> g_RenderList;
+RenderPass* g_pRenderPasses = nullptr;
 
 bool Node::QueryInterface(int identifier, void** out)
 {
@@ -27,6 +28,8 @@ IRender::IRender()
 
 IRender::~IRender()
 {
+    for (RenderPass* pass = g_pRenderPasses; pass; pass = pass->m_pOuter)
+        std::replace(pass->m_Parts.begin(), pass->m_Parts.end(), this, static_cast<IRender*>(nullptr));
     delete m_pOverride;
     std::vector<IRender*>::iterator it = std::find(g_RenderList.begin(), g_RenderList.end(), this);
     if (it != g_RenderList.end())

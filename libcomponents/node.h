@@ -66,6 +66,18 @@ public:
 // Enabled render parts, not owned; each part at most once.
 extern std::vector<IRender*> g_RenderList;
 
+// The parts a running RenderAll pass has still to visit, copied from
+// g_RenderList when it started; passes run inside passes (a script drawing
+// from an override) are chained. A part destroyed during a pass nulls its
+// entries in every running pass, so no pass reaches it, nor a new part built
+// at its address.
+struct RenderPass
+{
+    std::vector<IRender*> m_Parts;
+    RenderPass* m_pOuter = nullptr;
+};
+extern RenderPass* g_pRenderPasses; // the innermost running pass, or null
+
 class IGameEntity
 {
 public:

@@ -1,0 +1,48 @@
+// quorlin-lua: a script host for the script layer.
+//
+// Runs one Lua script (the file named on the command line, or standard input
+// when there is none or it is "-") in a state with the standard libraries,
+// the node functions, the IRender and IGameEntity method tables, RenderAll
+// and the host's node types Ball and Lamp. A script error is printed on
+// standard error and gives exit status 1; a usage error gives 2.
+#include <cstdio>
+#include <cstring>
+
+#include "libcomponents/noderegistry.h"
+#include "libcomponents/scripthost.h"
+#include "libluabinder/luabinder.h"
+
+int main(int argc, char** argv)
+{
+    if (argc > 2)
+    {
+        std::fprintf(stderr, "usage: quorlin-lua [script.lua | -]\n");
+        return 2;
+    }
+    const char* path = (argc == 2 && std::strcmp(argv[1], "-") != 0) ? argv[1] : nullptr;
+
+    lua_State* L = LuaCompat_NewState();
+    if (!L)
+    {
+        std::fprintf(stderr, "quorlin-lua: cannot create a Lua state\n");
+        return 1;
+    }
+    int status = OpenScriptHost(L) ? 0 : 1;
+    if (status == 0)
+    {
+        status = luaL_loadfile(L, path);
+        if (status == 0)
+            status = lua_pcall(L, 0, 0, 0);
+        if (status != 0)
+        {
+            const char* message = lua_tostring(L, -1);
+            std::fprintf(stderr, "quorlin-lua: %s\n", message ? message : "(error object is not a string)");
+        }
+    }
+
+    lua_close(L);
+    LB_SetState(nullptr);
+    LB_FreeArgs();
+    DestroyAllNodes();
+    return status == 0 ? 0 : 1;
+}
