@@ -1,0 +1,242 @@
+// Frustum: construction through an outline and from a camera, containment,
+// classification of outlines and clipping.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "libportals/frustum.h"
+
+namespace
+{
+    XVector P(float x, float y, float z) { return XVector(x, y, z, 1.0f); }
+
+    const XVector kEye = P(0, 0, 0);
+
+    // The square |x|, |y| <= 1 at z = -1, clockwise seen from the eye at the
+    // origin looking down -z: the pyramid |x|, |y| <= -z beyond z = -1.
+    const PointList kWindow = {P(-1, 1, -1), P(1, 1, -1), P(1, -1, -1), P(-1, -1, -1)};
+
+    PointList Square(float cx, float cy, float z, float halfX, float halfY)
+    {
+        return {P(cx - halfX, cy + halfY, z), P(cx + halfX, cy + halfY, z), P(cx + halfX, cy - halfY, z),
+                P(cx - halfX, cy - halfY, z)};
+    }
+
+    void ExpectNear(const XVector& expected, const XVector& actual, float tolerance)
+    {
+        EXPECT_NEAR(expected.x, actual.x, tolerance);
+        EXPECT_NEAR(expected.y, actual.y, tolerance);
+        EXPECT_NEAR(expected.z, actual.z, tolerance);
+    }
+}
+
+TEST(Frustum, EmptyContainsEverything)
+{
+    const Frustum frustum;
+    EXPECT_EQ(0u, frustum.GetPlaneCount());
+    EXPECT_TRUE(frustum.Contains(P(1e6f, -1e6f, 3)));
+    EXPECT_TRUE(frustum.ContainsSphere(P(-1e6f, 0, 0), 0.0f));
+}
+
+TEST(Frustum, FromPolygonHasTheOutlinePlaneFirstAndOnePlanePerEdge)
+{
+    const PointList triangle = {P(-1, 1, -1), P(1, 1, -1), P(0, -1, -1)};
+    const Frustum throughTriangle(kEye, triangle);
+    EXPECT_EQ(4u, throughTriangle.GetPlaneCount());
+
+    Frustum frustum;
+    frustum.FromPolygon(kEye, triangle);  // replaces, does not append
+    frustum.FromPolygon(kEye, kWindow);
+    ASSERT_EQ(5u, frustum.GetPlaneCount());
+    // The outline's plane faces away from the eye; the edge planes pass
+    // through the eye and face into the volume.
+    ExpectNear(P(0, 0, -1), frustum.m_Planes[0].GetNormal(), 1e-6f);
+    EXPECT_NEAR(-1.0f, frustum.m_Planes[0].d, 1e-6f);
+    for (size_t i = 1; i < 5; ++i)
+    {
+        EXPECT_NEAR(0.0f, frustum.m_Planes[i].Distance(kEye), 1e-6f);
+        EXPECT_GT(frustum.m_Planes[i].Distance(P(0, 0, -2)), 0.0f);
+    }
+    // Top, right, bottom, left in outline order.
+    EXPECT_LT(frustum.m_Planes[1].Distance(P(0, 3, -2)), 0.0f);
+    EXPECT_LT(frustum.m_Planes[2].Distance(P(3, 0, -2)), 0.0f);
+    EXPECT_LT(frustum.m_Planes[3].Distance(P(0, -3, -2)), 0.0f);
+    EXPECT_LT(frustum.m_Planes[4].Distance(P(-3, 0, -2)), 0.0f);
+
+    const Frustum copy = frustum;
+    frustum.m_Planes.clear();
+    EXPECT_EQ(5u, copy.GetPlaneCount());
+}
+
+TEST(Frustum, FromCameraCornersForFov45Aspect1)
+{
+    // The tangent of the full angle with the factor 3.141596: within 2 parts
+    // in a million of 1 for 45 degrees.
+    const float h = std::tan(45.0f / 180.0f * 3.141596f);
+    EXPECT_NEAR(1.0f, h, 2e-6f);
+
+    struct Case
+    {
+        XVector eye;
+        float aspect, nearDistance;
+    } cases[] = {{P(0, 0, 0), 1.0f, 1.0f}, {P(-5, 3, 5), 1.0f, 0.05f}, {P(2, -1, 0), 2.0f, 0.5f}};
+    for (const Case& c : cases)
+    {
+        Frustum frustum;
+        PointList corners = {P(7, 7, 7)};
+        frustum.FromCamera(corners, c.eye, P(0, 0, -1), P(0, 1, 0), c.aspect, 45.0f, c.nearDistance);
+        const float side = h * c.nearDistance / c.aspect;  // half width
+        const float up = 0.5f * side;                      // half height
+        const float z = c.eye.z - c.nearDistance;
+        ASSERT_EQ(4u, corners.size());
+        ExpectNear(P(c.eye.x - side, c.eye.y + up, z), corners[0], 1e-5f);  // top-left
+        ExpectNear(P(c.eye.x + side, c.eye.y + up, z), corners[1], 1e-5f);  // top-right
+        ExpectNear(P(c.eye.x + side, c.eye.y - up, z), corners[2], 1e-5f);  // bottom-right
+        ExpectNear(P(c.eye.x - side, c.eye.y - up, z), corners[3], 1e-5f);  // bottom-left
+        ASSERT_EQ(5u, frustum.GetPlaneCount());
+        ExpectNear(P(0, 0, -1), frustum.m_Planes[0].GetNormal(), 1e-6f);
+    }
+
+    // Aspect 1: 90 degrees wide and half as high at any depth, nothing
+    // before the near plane.
+    Frustum view;
+    PointList corners;
+    view.FromCamera(corners, kEye, P(0, 0, -1), P(0, 1, 0), 1.0f, 45.0f, 0.05f);
+    EXPECT_TRUE(view.Contains(P(-9.99f, 0, -10)));
+    EXPECT_TRUE(view.Contains(P(9.99f, 4.99f, -10)));
+    EXPECT_FALSE(view.Contains(P(10.01f, 0, -10)));
+    EXPECT_FALSE(view.Contains(P(0, 5.01f, -10)));
+    EXPECT_FALSE(view.Contains(P(0, 0, -0.04f)));
+    EXPECT_FALSE(view.Contains(P(0, 0, 10)));
+
+    // Turned to face +x: the first corner is on the facing direction's left.
+    view.FromCamera(corners, kEye, P(1, 0, 0), P(0, 1, 0), 1.0f, 45.0f, 1.0f);
+    ExpectNear(P(1, 0.5f, -1), corners[0], 1e-5f);
+    EXPECT_TRUE(view.Contains(P(10, 0, 0)));
+    EXPECT_FALSE(view.Contains(P(-10, 0, 0)));
+}
+
+TEST(Frustum, ContainsCountsBoundariesAsInside)
+{
+    const Frustum frustum(kEye, kWindow);
+    EXPECT_TRUE(frustum.Contains(P(0, 0, -1)));    // on the outline's plane
+    EXPECT_TRUE(frustum.Contains(P(2, 0, -2)));    // on the right plane
+    EXPECT_TRUE(frustum.Contains(P(2, 2, -2)));    // on an edge of the volume
+    EXPECT_FALSE(frustum.Contains(P(0, 0, -0.9f)));
+    EXPECT_FALSE(frustum.Contains(P(2.1f, 0, -2)));
+
+    Plane xPositive;
+    xPositive.nx = 1.0f;
+    Frustum halfSpace;
+    halfSpace.m_Planes.push_back(xPositive);
+    EXPECT_TRUE(halfSpace.ContainsSphere(P(-1, 0, 0), 1.0f));   // just touching
+    EXPECT_FALSE(halfSpace.ContainsSphere(P(-1, 0, 0), 0.99f));
+    EXPECT_TRUE(halfSpace.ContainsSphere(P(5, 0, 0), 0.0f));
+}
+
+TEST(Frustum, ClassifyTable)
+{
+    const Frustum frustum(kEye, kWindow);  // cross-section |x|, |y| <= 5 at z = -5
+    struct Case
+    {
+        const char* name;
+        PointList outline;
+        int expected;
+    } cases[] = {
+        {"inside", Square(0, 0, -5, 1, 1), INSIDE},
+        {"one corner outside", Square(4.5f, 0, -5, 1, 1), STRADDLING},
+        {"only the last corner disagrees", {P(0, 0, -5), P(1, 0, -5), P(1, 1, -5), P(9, 1, -5)}, STRADDLING},
+        {"far to the side", Square(30, 0, -5, 1, 1), OUTSIDE},
+        {"behind the outline's plane", Square(0, 0, -0.5f, 0.1f, 0.1f), OUTSIDE},
+        {"corners outside, an edge passes through", Square(0, 0.5f, -5, 20, 0.5f), INSIDE},
+        {"surrounds the cross-section", Square(0, 0, -5, 20, 20), OUTSIDE},
+        {"a single point inside", {P(0, 0, -3)}, INSIDE},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(c.expected, frustum.Classify(c.outline)) << c.name;
+    }
+}
+
+TEST(FrustumDeathTest, ClassifyOfAnEmptyOutlineIsAProgrammingError)
+{
+    const Frustum frustum(kEye, kWindow);
+    EXPECT_DEATH(frustum.Classify(PointList()), "classify != -1");
+}
+
+TEST(FrustumDeathTest, OutlinesOfFewerThanThreePointsAndAliasedSplitsAreProgrammingErrors)
+{
+    Frustum frustum;
+    EXPECT_DEATH(frustum.FromPolygon(kEye, {P(0, 0, -1), P(1, 0, -1)}), "outline.size\\(\\) >= 3");
+    PointList outline = kWindow;
+    EXPECT_DEATH(Frustum(kEye, kWindow).m_Planes[1].Split(outline, outline), "&out != &in");
+}
+
+TEST(Frustum, ClipUsesEveryPlaneButTheFirst)
+{
+    const Frustum frustum(kEye, kWindow);
+    PointList out;
+
+    // In front of the outline's plane: only the edge planes cut.
+    frustum.Clip(out, Square(0, 0, -0.5f, 0.1f, 0.1f));
+    EXPECT_EQ(4u, out.size());
+
+    // A large square at z = -2 is cut down to the cross-section |x|, |y| <= 2.
+    frustum.Clip(out, Square(0, 0, -2, 10, 10));
+    ASSERT_EQ(4u, out.size());
+    for (const XVector& p : out)
+    {
+        EXPECT_NEAR(2.0f, std::fabs(p.x), 1e-4f);
+        EXPECT_NEAR(2.0f, std::fabs(p.y), 1e-4f);
+        EXPECT_NEAR(-2.0f, p.z, 1e-6f);
+    }
+
+    frustum.Clip(out, Square(30, 0, -2, 1, 1));
+    EXPECT_TRUE(out.empty());
+
+    // The output may be the input.
+    PointList inPlace = Square(0, 0, -2, 10, 1);
+    frustum.Clip(inPlace, inPlace);
+    EXPECT_EQ(4u, inPlace.size());
+}
+
+TEST(Frustum, ClipMatchesSuccessiveSplitsAndReusesBuffers)
+{
+    std::mt19937 random(99);
+    std::uniform_real_distribution<float> coordinate(-4.0f, 4.0f);
+    const Frustum frustum(kEye, kWindow);
+    PointList out, work, next;
+    for (int trial = 0; trial < 300; ++trial)
+    {
+        const PointList outline = Square(coordinate(random), coordinate(random), -2.0f - std::fabs(coordinate(random)),
+                                         0.2f + std::fabs(coordinate(random)), 0.2f + std::fabs(coordinate(random)));
+        frustum.Clip(out, outline);
+        work = outline;
+        for (size_t i = 1; i < frustum.m_Planes.size(); ++i)
+        {
+            frustum.m_Planes[i].Split(next, work);
+            work.swap(next);
+        }
+        ASSERT_EQ(work.size(), out.size()) << "trial " << trial;
+        for (size_t i = 0; i < out.size(); ++i)
+        {
+            EXPECT_EQ(work[i].x, out[i].x);
+            EXPECT_EQ(work[i].y, out[i].y);
+            EXPECT_EQ(work[i].z, out[i].z);
+        }
+    }
+
+    // Once warm, clipping through an even number of planes hands the caller
+    // its own buffer back: nothing is allocated.
+    out.reserve(32);
+    frustum.Clip(out, Square(0, 0, -2, 10, 10));
+    const XVector* buffer = out.data();
+    const size_t capacity = out.capacity();
+    for (int i = 0; i < 5; ++i)
+    {
+        frustum.Clip(out, Square(0.5f, 0, -2, 10, 10));
+        EXPECT_EQ(buffer, out.data());
+        EXPECT_EQ(capacity, out.capacity());
+    }
+}

@@ -1,0 +1,96 @@
+// levelgen: writes a level model file to standard output.
+//
+//   levelgen --shipped [--map]      the shipped level (levels/TestLevel.mod)
+//   levelgen --grid N M [--map]     N x M rooms joined by corridors
+//   levelgen --map-only             only the map of the shipped level
+//
+// --map also prints a top-down map of the level on standard error.
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "world/boxlevel.h"
+
+namespace
+{
+    int Usage()
+    {
+        std::cerr << "usage: levelgen --shipped [--map] > TestLevel.mod\n"
+                     "       levelgen --grid N M [--map] > grid.mod   (1 <= N, M <= 64)\n"
+                     "       levelgen --map-only\n";
+        return 2;
+    }
+
+    bool ReadSize(const char* text, int& value)
+    {
+        char* end = nullptr;
+        const long number = std::strtol(text, &end, 10);
+        if (end == text || *end != '\0' || number < 1 || number > 64)
+        {
+            return false;
+        }
+        value = int(number);
+        return true;
+    }
+}
+
+int main(int argc, char** argv)
+{
+    bool map = false, mapOnly = false, haveLevel = false;
+    BoxLevel level;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strcmp(argv[i], "--map") == 0)
+        {
+            map = true;
+        }
+        else if (std::strcmp(argv[i], "--map-only") == 0 && !haveLevel)
+        {
+            mapOnly = true;
+            level = MakeTestLevel();
+            haveLevel = true;
+        }
+        else if (std::strcmp(argv[i], "--shipped") == 0 && !haveLevel)
+        {
+            level = MakeTestLevel();
+            haveLevel = true;
+        }
+        else if (std::strcmp(argv[i], "--grid") == 0 && !haveLevel && i + 2 < argc)
+        {
+            int columns = 0, rows = 0;
+            if (!ReadSize(argv[i + 1], columns) || !ReadSize(argv[i + 2], rows))
+            {
+                return Usage();
+            }
+            level = MakeGridLevel(columns, rows);
+            haveLevel = true;
+            i += 2;
+        }
+        else
+        {
+            return Usage();
+        }
+    }
+    if (!haveLevel)
+    {
+        return Usage();
+    }
+    if (mapOnly)
+    {
+        std::cout << level.DrawMap();
+        return 0;
+    }
+    std::string error;
+    if (!level.Write(std::cout, error))
+    {
+        std::cerr << "levelgen: " << (error.empty() ? std::string("cannot write the level") : error) << "\n";
+        return 1;
+    }
+    std::cout.flush();
+    if (map)
+    {
+        std::cerr << level.DrawMap();
+    }
+    return 0;
+}

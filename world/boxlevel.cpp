@@ -1,0 +1,525 @@
+// BoxLevel: box cells with openings, meshed for the level model file.
+#include "world/boxlevel.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <iomanip>
+#include <locale>
+#include <sstream>
+
+#include "libportals/plane.h"
+
+namespace
+{
+    // A wall as seen from inside: which axis runs along it, its ranges and
+    // its inward normal.
+    struct WallFrame
+    {
+        float m_fU0, m_fU1;  // along the wall
+        float m_fFixed;      // the wall's x (west, east) or z (north, south)
+        bool m_bAlongX;      // north and south walls run along x
+        XVector m_vInward;
+    };
+
+    WallFrame FrameOf(const BoxCell& cell, BoxWall wall)
+    {
+        switch (wall)
+        {
+        case WALL_WEST:
+            return {cell.m_fZ0, cell.m_fZ1, cell.m_fX0, false, XVector(1, 0, 0, 1)};
+        case WALL_EAST:
+            return {cell.m_fZ0, cell.m_fZ1, cell.m_fX1, false, XVector(-1, 0, 0, 1)};
+        case WALL_NORTH:
+            return {cell.m_fX0, cell.m_fX1, cell.m_fZ0, true, XVector(0, 0, 1, 1)};
+        case WALL_SOUTH:
+        default:
+            return {cell.m_fX0, cell.m_fX1, cell.m_fZ1, true, XVector(0, 0, -1, 1)};
+        }
+    }
+
+    XVector WallPoint(const WallFrame& frame, float u, float y)
+    {
+        return frame.m_bAlongX ? XVector(u, y, frame.m_fFixed, 1) : XVector(frame.m_fFixed, y, u, 1);
+    }
+
+    // A rectangle of a face, its corners in any cyclic order.
+    struct Piece
+    {
+        std::vector<XVector> m_Corners;
+        XVector m_vInward;
+    };
+
+    void AddWallRect(std::vector<Piece>& pieces, const WallFrame& frame, float u0, float u1, float y0, float y1)
+    {
+        if (!(u0 < u1) || !(y0 < y1))
+        {
+            return;
+        }
+        pieces.push_back({{WallPoint(frame, u0, y0), WallPoint(frame, u1, y0), WallPoint(frame, u1, y1),
+                           WallPoint(frame, u0, y1)},
+                          frame.m_vInward});
+    }
+
+    bool Same(const XVector& a, const XVector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+    size_t IndexOf(std::vector<XVector>& pool, const XVector& p)
+    {
+        for (size_t i = 0; i < pool.size(); ++i)
+        {
+            if (Same(pool[i], p))
+            {
+                return i;
+            }
+        }
+        pool.push_back(p);
+        return pool.size() - 1;
+    }
+
+    // Where p lies on the segment a -> b, as a parameter strictly between 0
+    // and 1, or -1 when it is not on the segment's inside.
+    float OnSegment(const XVector& a, const XVector& b, const XVector& p)
+    {
+        const XVector ab = b - a;
+        const XVector ap = p - a;
+        const float length2 = Dot(ab, ab);
+        if (Length(Cross(ab, ap)) > 1e-5f * length2)
+        {
+            return -1.0f;
+        }
+        const float t = Dot(ap, ab) / length2;
+        return (t > 1e-6f && t < 1.0f - 1e-6f) ? t : -1.0f;
+    }
+
+    std::string Describe(const BoxCell& cell) { return "cell \"" + cell.m_Name + "\""; }
+
+    std::string Number(float value)
+    {
+        std::ostringstream text;
+        text.imbue(std::locale::classic());
+        text << std::setprecision(9) << value;
+        return text.str();
+    }
+}
+
+size_t BoxLevel::AddCell(const std::string& name, float x0, float x1, float y0, float y1, float z0, float z1)
+{
+    m_Cells.push_back(BoxCell{name, x0, x1, y0, y1, z0, z1, {}});
+    return m_Cells.size() - 1;
+}
+
+bool BoxLevel::Connect(size_t a, size_t b, float u0, float u1, float y0, float y1, std::string& error)
+{
+    if (a >= m_Cells.size() || b >= m_Cells.size() || a == b)
+    {
+        error = "no such pair of cells";
+        return false;
+    }
+    BoxCell& first = m_Cells[a];
+    BoxCell& second = m_Cells[b];
+    BoxWall wallA, wallB;
+    if (first.m_fX1 == second.m_fX0)
+    {
+        wallA = WALL_EAST;
+        wallB = WALL_WEST;
+    }
+    else if (first.m_fX0 == second.m_fX1)
+    {
+        wallA = WALL_WEST;
+        wallB = WALL_EAST;
+    }
+    else if (first.m_fZ1 == second.m_fZ0)
+    {
+        wallA = WALL_SOUTH;
+        wallB = WALL_NORTH;
+    }
+    else if (first.m_fZ0 == second.m_fZ1)
+    {
+        wallA = WALL_NORTH;
+        wallB = WALL_SOUTH;
+    }
+    else
+    {
+        error = Describe(first) + " and " + Describe(second) + " share no wall";
+        return false;
+    }
+    for (const BoxCell* cell : {&first, &second})
+    {
+        const WallFrame frame = FrameOf(*cell, cell == &first ? wallA : wallB);
+        if (!(u0 < u1) || !(y0 < y1) || u0 < frame.m_fU0 || u1 > frame.m_fU1 || y0 < cell->m_fY0 ||
+            y1 > cell->m_fY1)
+        {
+            error = "the opening between " + Describe(first) + " and " + Describe(second) + " leaves the wall of " +
+                    Describe(*cell);
+            return false;
+        }
+    }
+    first.m_Openings.push_back(BoxOpening{wallA, u0, u1, y0, y1});
+    second.m_Openings.push_back(BoxOpening{wallB, u0, u1, y0, y1});
+    return true;
+}
+
+bool BoxLevel::MakeMesh(size_t index, MeshRecord& record, std::string& error) const
+{
+    const BoxCell& cell = m_Cells[index];
+    const float x0 = cell.m_fX0, x1 = cell.m_fX1, y0 = cell.m_fY0, y1 = cell.m_fY1, z0 = cell.m_fZ0,
+                z1 = cell.m_fZ1;
+    if (!(x0 < x1) || !(y0 < y1) || !(z0 < z1))
+    {
+        error = Describe(cell) + " has no volume";
+        return false;
+    }
+
+    std::vector<Piece> pieces;
+    pieces.push_back({{XVector(x0, y0, z0, 1), XVector(x1, y0, z0, 1), XVector(x1, y0, z1, 1), XVector(x0, y0, z1, 1)},
+                      XVector(0, 1, 0, 1)});
+    pieces.push_back({{XVector(x0, y1, z0, 1), XVector(x1, y1, z0, 1), XVector(x1, y1, z1, 1), XVector(x0, y1, z1, 1)},
+                      XVector(0, -1, 0, 1)});
+
+    for (BoxWall wall : {WALL_WEST, WALL_EAST, WALL_NORTH, WALL_SOUTH})
+    {
+        const WallFrame frame = FrameOf(cell, wall);
+        std::vector<BoxOpening> openings;
+        for (const BoxOpening& opening : cell.m_Openings)
+        {
+            if (opening.m_nWall == wall)
+            {
+                openings.push_back(opening);
+            }
+        }
+        std::sort(openings.begin(), openings.end(),
+                  [](const BoxOpening& a, const BoxOpening& b) { return a.m_fU0 < b.m_fU0; });
+
+        const bool wholeWall = openings.size() == 1 && openings[0].m_fU0 == frame.m_fU0 &&
+                               openings[0].m_fU1 == frame.m_fU1 && openings[0].m_fY0 == y0 &&
+                               openings[0].m_fY1 == y1;
+        if (wholeWall)
+        {
+            continue;
+        }
+        // Solid strips of full height between the openings, and the parts
+        // above and below each opening.
+        float left = frame.m_fU0;
+        for (const BoxOpening& opening : openings)
+        {
+            if (!(opening.m_fU0 > left) || !(opening.m_fU1 < frame.m_fU1))
+            {
+                error = Describe(cell) + ": an opening touches a side of its wall or another opening";
+                return false;
+            }
+            AddWallRect(pieces, frame, left, opening.m_fU0, y0, y1);
+            AddWallRect(pieces, frame, opening.m_fU0, opening.m_fU1, y0, opening.m_fY0);
+            AddWallRect(pieces, frame, opening.m_fU0, opening.m_fU1, opening.m_fY1, y1);
+            left = opening.m_fU1;
+        }
+        AddWallRect(pieces, frame, left, frame.m_fU1, y0, y1);
+    }
+
+    // Every corner of every piece is a vertex of the cell.
+    std::vector<XVector> pool;
+    for (const Piece& piece : pieces)
+    {
+        for (const XVector& corner : piece.m_Corners)
+        {
+            IndexOf(pool, corner);
+        }
+    }
+
+    record.m_Name = cell.m_Name;
+    record.m_Vertices = pool;
+    record.m_Faces.clear();
+    for (const Piece& piece : pieces)
+    {
+        // Each edge also takes the vertices that lie on it, so that a
+        // neighbouring face's corner never sits in the middle of this
+        // face's edge.
+        std::vector<XVector> outline;
+        const size_t n = piece.m_Corners.size();
+        for (size_t i = 0; i < n; ++i)
+        {
+            const XVector& a = piece.m_Corners[i];
+            const XVector& b = piece.m_Corners[(i + 1) % n];
+            std::vector<std::pair<float, size_t>> between;
+            for (size_t v = 0; v < pool.size(); ++v)
+            {
+                const float t = OnSegment(a, b, pool[v]);
+                if (t > 0.0f)
+                {
+                    between.push_back({t, v});
+                }
+            }
+            std::sort(between.begin(), between.end());
+            outline.push_back(a);
+            for (const auto& entry : between)
+            {
+                outline.push_back(pool[entry.second]);
+            }
+        }
+
+        // Counter-clockwise seen from inside: the Newell normal points in.
+        XVector normal(0, 0, 0, 1);
+        for (size_t i = 0; i < outline.size(); ++i)
+        {
+            const XVector& p = outline[i];
+            const XVector& q = outline[(i + 1) % outline.size()];
+            normal.x += (p.y - q.y) * (p.z + q.z);
+            normal.y += (p.z - q.z) * (p.x + q.x);
+            normal.z += (p.x - q.x) * (p.y + q.y);
+        }
+        if (Dot(normal, piece.m_vInward) < 0.0f)
+        {
+            std::reverse(outline.begin(), outline.end());
+        }
+
+        // Start where the first three points span a plane.
+        const size_t count = outline.size();
+        size_t start = 0;
+        for (; start < count; ++start)
+        {
+            const XVector& a = outline[start];
+            const XVector& b = outline[(start + 1) % count];
+            const XVector& c = outline[(start + 2) % count];
+            if (Length(Cross(c - b, a - b)) > 1e-6f)
+            {
+                break;
+            }
+        }
+        std::rotate(outline.begin(), outline.begin() + long(start), outline.end());
+
+        MeshFace face;
+        SetCount(face, uint32_t(count));
+        for (size_t i = 0; i < count; ++i)
+        {
+            face.m_pIndices[i] = uint32_t(IndexOf(pool, outline[i]));
+        }
+        record.m_Faces.push_back(std::move(face));
+    }
+    return true;
+}
+
+bool BoxLevel::Write(std::ostream& out, std::string& error) const
+{
+    std::vector<MeshRecord> records(m_Cells.size());
+    for (size_t i = 0; i < m_Cells.size(); ++i)
+    {
+        if (!MakeMesh(i, records[i], error))
+        {
+            return false;
+        }
+    }
+    out << "# Quorlin level model: " << m_Cells.size() << " cells, made by levelgen.\n"
+        << "# Each mesh record is one convex cell; faces run counter-clockwise seen from inside,\n"
+        << "# and the openings between cells are left out of the faces.\n";
+    for (const MeshRecord& record : records)
+    {
+        out << "\nMESH " << record.m_Name << "\n"
+            << "  VERTICES " << record.m_Vertices.size() << "\n"
+            << "  NORMALS 0\n"
+            << "  TEXCOORDS 0\n"
+            << "  FACES " << record.m_Faces.size() << "\n"
+            << "  POSITIONS\n";
+        for (const XVector& v : record.m_Vertices)
+        {
+            out << "    " << Number(v.x) << " " << Number(v.y) << " " << Number(v.z) << "\n";
+        }
+        out << "  NORMALLIST\n"
+            << "  TEXCOORDLIST\n";
+        for (const MeshFace& face : record.m_Faces)
+        {
+            out << "  FACE " << face.m_nCount << " MATERIAL 0\n   ";
+            for (uint32_t i = 0; i < face.m_nCount; ++i)
+            {
+                out << " " << face.m_pIndices[i] << " 0 0";
+            }
+            out << "\n";
+        }
+    }
+    return bool(out);
+}
+
+std::string BoxLevel::DrawMap() const
+{
+    if (m_Cells.empty())
+    {
+        return "";
+    }
+    float minX = m_Cells[0].m_fX0, maxX = m_Cells[0].m_fX1, minZ = m_Cells[0].m_fZ0, maxZ = m_Cells[0].m_fZ1;
+    for (const BoxCell& cell : m_Cells)
+    {
+        minX = std::min(minX, cell.m_fX0);
+        maxX = std::max(maxX, cell.m_fX1);
+        minZ = std::min(minZ, cell.m_fZ0);
+        maxZ = std::max(maxZ, cell.m_fZ1);
+    }
+    const int left = int(std::floor(minX)), top = int(std::floor(minZ));
+    const int width = int(std::ceil(maxX)) - left + 1, height = int(std::ceil(maxZ)) - top + 1;
+    std::vector<std::string> rows(size_t(height), std::string(size_t(width), ' '));
+    auto put = [&](float x, float z, char c) {
+        const int column = int(std::lround(x)) - left, row = int(std::lround(z)) - top;
+        if (column >= 0 && column < width && row >= 0 && row < height)
+        {
+            rows[size_t(row)][size_t(column)] = c;
+        }
+    };
+
+    // Walls first, then the openings cut into them.
+    for (const BoxCell& cell : m_Cells)
+    {
+        for (float x = cell.m_fX0; x <= cell.m_fX1; x += 1.0f)
+        {
+            put(x, cell.m_fZ0, '#');
+            put(x, cell.m_fZ1, '#');
+        }
+        for (float z = cell.m_fZ0; z <= cell.m_fZ1; z += 1.0f)
+        {
+            put(cell.m_fX0, z, '#');
+            put(cell.m_fX1, z, '#');
+        }
+    }
+    for (const BoxCell& cell : m_Cells)
+    {
+        for (const BoxOpening& opening : cell.m_Openings)
+        {
+            const WallFrame frame = FrameOf(cell, opening.m_nWall);
+            const char mark = opening.m_fY0 > cell.m_fY0 ? ':' : ' ';
+            for (float u = std::floor(opening.m_fU0) + 1.0f; u < opening.m_fU1; u += 1.0f)
+            {
+                if (frame.m_bAlongX)
+                {
+                    put(u, frame.m_fFixed, mark);
+                }
+                else
+                {
+                    put(frame.m_fFixed, u, mark);
+                }
+            }
+        }
+    }
+    for (size_t i = 0; i < m_Cells.size(); ++i)
+    {
+        const std::string label = std::to_string(i);
+        for (size_t k = 0; k < label.size(); ++k)
+        {
+            put(m_Cells[i].m_fX0 + 1.0f + float(k), m_Cells[i].m_fZ0 + 1.0f, label[k]);
+        }
+    }
+    put(m_vStart.x, m_vStart.z, '@');
+
+    std::ostringstream map;
+    map.imbue(std::locale::classic());
+    map << "Top-down map (north, -z, is up; one character per unit; x from " << left << ", z from " << top
+        << "):\n";
+    for (const std::string& row : rows)
+    {
+        const size_t end = row.find_last_not_of(' ');
+        map << "  " << (end == std::string::npos ? std::string() : row.substr(0, end + 1)) << "\n";
+    }
+    map << "'#' wall, ' ' in a wall: doorway, ':' raised opening, '@' start point (" << Number(m_vStart.x) << ", "
+        << Number(m_vStart.y) << ", " << Number(m_vStart.z) << "), facing north\n";
+    for (size_t i = 0; i < m_Cells.size(); ++i)
+    {
+        const BoxCell& cell = m_Cells[i];
+        map << "  " << std::setw(2) << i << " " << std::left << std::setw(20) << cell.m_Name << std::right
+            << Number(cell.m_fX1 - cell.m_fX0) << " x " << Number(cell.m_fZ1 - cell.m_fZ0) << ", height "
+            << Number(cell.m_fY1 - cell.m_fY0) << "\n";
+    }
+    return map.str();
+}
+
+namespace
+{
+    // Layouts are fixed tables: a failed connection is a mistake in the table.
+    void Join(BoxLevel& level, size_t a, size_t b, float u0, float u1, float y0, float y1)
+    {
+        std::string error;
+        const bool joined = level.Connect(a, b, u0, u1, y0, y1, error);
+        assert(joined && "a layout joins cells that share no wall");
+        (void)joined;
+    }
+}
+
+BoxLevel MakeTestLevel()
+{
+    BoxLevel level;
+    level.m_vStart = XVector(-5.0f, 3.0f, 5.0f, 1.0f);
+    const size_t hall = level.AddCell("hall", -9, -1, 0, 6, 1, 9);
+    const size_t north1 = level.AddCell("north_corridor", -6, -4, 0, 4, -5, 1);
+    const size_t study = level.AddCell("study", -10, 0, 0, 5, -13, -5);
+    const size_t north2 = level.AddCell("north_passage", -6, -4, 0, 3.5f, -19, -13);
+    const size_t great = level.AddCell("great_hall", -12, 14, 0, 8, -31, -19);
+    const size_t east1 = level.AddCell("east_passage", 0, 6, 0, 3, -10, -8);
+    const size_t store = level.AddCell("store", 6, 14, 0, 4, -14, -4);
+    const size_t east2 = level.AddCell("store_passage", 9, 11, 0, 3, -19, -14);
+    const size_t west = level.AddCell("west_corridor", -15, -9, 0, 3, 4, 6);
+    const size_t cellar = level.AddCell("low_room", -23, -15, 0, 4.5f, 0, 10);
+    const size_t east0 = level.AddCell("east_corridor", -1, 5, 0, 3, 4, 6);
+    const size_t gallery = level.AddCell("gallery", 5, 11, 0, 5, 1, 9);
+    const size_t link = level.AddCell("gallery_passage", 7, 9, 0, 3, -4, 1);
+    const size_t north3 = level.AddCell("tower_passage", -2, 0, 0, 3, -37, -31);
+    const size_t tower = level.AddCell("tower", -5, 3, 0, 10, -45, -37);
+    const size_t garden = level.AddCell("garden", -11, 1, 0, 7, 9, 17);
+
+    // The straight line north from the start: four doorways in a row.
+    Join(level, hall, north1, -6, -4, 0, 4);
+    Join(level, north1, study, -6, -4, 0, 4);
+    Join(level, study, north2, -6, -4, 0, 3.5f);
+    Join(level, north2, great, -6, -4, 0, 3.5f);
+    // East loop: study -> store -> great hall.
+    Join(level, study, east1, -10, -8, 0, 3);
+    Join(level, east1, store, -10, -8, 0, 3);
+    Join(level, store, east2, 9, 11, 0, 3);
+    Join(level, east2, great, 9, 11, 0, 3);
+    // West wing.
+    Join(level, hall, west, 4, 6, 0, 3);
+    Join(level, west, cellar, 4, 6, 0, 3);
+    // Second loop: hall -> gallery -> store.
+    Join(level, hall, east0, 4, 6, 0, 3);
+    Join(level, east0, gallery, 4, 6, 0, 3);
+    Join(level, gallery, link, 7, 9, 0, 3);
+    Join(level, link, store, 7, 9, 0, 3);
+    // North to the tower.
+    Join(level, great, north3, -2, 0, 0, 3);
+    Join(level, north3, tower, -2, 0, 0, 3);
+    // A window from the hall onto the garden behind the start point.
+    Join(level, hall, garden, -7, -3, 1.5f, 4);
+    return level;
+}
+
+BoxLevel MakeGridLevel(int columns, int rows)
+{
+    BoxLevel level;
+    level.m_vStart = XVector(-5.0f, 3.0f, 5.0f, 1.0f);
+    const float spacing = 12.0f;
+    auto room = [&](int i, int j) { return size_t(j * columns + i); };
+    for (int j = 0; j < rows; ++j)
+    {
+        for (int i = 0; i < columns; ++i)
+        {
+            const float x = spacing * float(i), z = -spacing * float(j);
+            const float height = 5.0f + float((i + 2 * j) % 3);
+            level.AddCell("room_" + std::to_string(i) + "_" + std::to_string(j), x - 9, x - 1, 0, height, z + 1,
+                          z + 9);
+        }
+    }
+    for (int j = 0; j < rows; ++j)
+    {
+        for (int i = 0; i < columns; ++i)
+        {
+            const float x = spacing * float(i), z = -spacing * float(j);
+            const std::string at = std::to_string(i) + "_" + std::to_string(j);
+            if (i + 1 < columns)
+            {
+                const size_t corridor = level.AddCell("east_" + at, x - 1, x + 3, 0, 3, z + 4, z + 6);
+                Join(level, room(i, j), corridor, z + 4, z + 6, 0, 3);
+                Join(level, corridor, room(i + 1, j), z + 4, z + 6, 0, 3);
+            }
+            if (j + 1 < rows)
+            {
+                const size_t corridor = level.AddCell("north_" + at, x - 6, x - 4, 0, 3, z - 3, z + 1);
+                Join(level, room(i, j), corridor, x - 6, x - 4, 0, 3);
+                Join(level, corridor, room(i, j + 1), x - 6, x - 4, 0, 3);
+            }
+        }
+    }
+    return level;
+}

@@ -1,0 +1,83 @@
+// BoxLevel: levels built from axis-aligned boxes joined by rectangular
+// openings, and their writer to the level model file format.
+//
+// Each box is one convex cell with a floor, a ceiling and four walls (west
+// x = x0, east x = x1, north z = z0, south z = z1; y is up). Two boxes that
+// touch along a wall can be joined by an opening in that wall. A wall with
+// openings is cut into rectangles around them, and every rectangle also gets
+// the vertices of its neighbours that lie on its edges, so that each inner
+// edge is used by exactly two faces and only the openings' rims are left
+// open: the level build finds exactly one four-cornered portal per opening.
+// Both boxes of an opening build its corners from the same numbers, so the
+// two copies agree exactly. Faces are wound counter-clockwise seen from
+// inside and start at three non-collinear vertices.
+//
+// An opening either fills the whole wall of a box (the end of a corridor) or
+// lies strictly between the wall's side edges; it may reach the floor (a
+// door) and the ceiling. Openings in one wall may not overlap or touch.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "libmath/vector.h"
+#include "world/levelfile.h"
+
+enum BoxWall
+{
+    WALL_WEST = 0,
+    WALL_EAST = 1,
+    WALL_NORTH = 2,
+    WALL_SOUTH = 3
+};
+
+// An opening in one wall: [m_fU0, m_fU1] along the wall (z for west and east
+// walls, x for north and south walls) and [m_fY0, m_fY1] in height.
+struct BoxOpening
+{
+    BoxWall m_nWall;
+    float m_fU0, m_fU1, m_fY0, m_fY1;
+};
+
+struct BoxCell
+{
+    std::string m_Name;
+    float m_fX0, m_fX1, m_fY0, m_fY1, m_fZ0, m_fZ1;
+    std::vector<BoxOpening> m_Openings;
+};
+
+class BoxLevel
+{
+public:
+    std::vector<BoxCell> m_Cells;
+    // The camera's start point (in the first cell), for the map.
+    XVector m_vStart;
+
+    size_t AddCell(const std::string& name, float x0, float x1, float y0, float y1, float z0, float z1);
+
+    // Opens [u0, u1] x [y0, y1] in the wall that cells a and b share. False
+    // (with a reason) when they share no wall or the opening leaves it.
+    bool Connect(size_t a, size_t b, float u0, float u1, float y0, float y1, std::string& error);
+
+    // The mesh record of one cell. False (with a reason) when its openings
+    // break the placement rules above.
+    bool MakeMesh(size_t cell, MeshRecord& record, std::string& error) const;
+
+    // Writes the whole level in the level model file format.
+    bool Write(std::ostream& out, std::string& error) const;
+
+    // A top-down map, one character per world unit: '#' walls, ' ' doors,
+    // ':' raised openings, '@' the start point, cell numbers at the cells'
+    // north-west corners; north (-z) is up. A legend lists the cells.
+    std::string DrawMap() const;
+};
+
+// The shipped level: 16 rooms and corridors, two loops, a sight line through
+// four doorways straight ahead of the start point (-5, 3, 5).
+BoxLevel MakeTestLevel();
+
+// columns x rows rooms of 8 x 8 units, 12 units apart, each joined to its
+// east and north neighbours by a corridor; the first room holds the start
+// point (-5, 3, 5) and the rows run north (-z).
+BoxLevel MakeGridLevel(int columns, int rows);

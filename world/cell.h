@@ -1,0 +1,54 @@
+// Cell and Polygon: the convex rooms of the level.
+//
+// A cell keeps its own vertex positions, its walls as polygons that carry
+// their planes, its openings into neighbouring cells as portals, and the
+// objects that are inside it now. Walls are wound counter-clockwise seen from
+// inside, so every wall plane's normal points into the cell and a point
+// inside the cell has a distance of at least 0 to all of them. Cells live by
+// value in one list that is never resized after the level build, because
+// portals, objects and cameras point into it; a cell shares (does not own)
+// the portals and objects its lists point to.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "libmath/vector.h"
+#include "libportals/plane.h"
+
+class SceneObject;
+class Portal;
+
+struct Polygon
+{
+    // Indices into the owning cell's m_Vertices, counter-clockwise seen from
+    // inside the cell.
+    std::vector<uint16_t> m_Indices;
+    // Built from the first three vertices; its normal points into the cell.
+    Plane m_Plane;
+};
+
+class Cell
+{
+public:
+    std::vector<XVector> m_Vertices;
+    std::vector<Polygon> m_Polygons;
+    std::vector<Portal*> m_Portals;
+    std::vector<SceneObject*> m_Objects;
+
+    // Draws every wall as one filled polygon with its plane's normal (which
+    // faces into the cell, so the level is lit from inside). Sets no colour
+    // or material: the current state applies.
+    void Draw() const;
+
+    // True when the point is at least margin away from every wall plane.
+    // Portal planes are not tested.
+    bool IsClear(const XVector& point, float margin) const;
+
+    // Adds to the accumulator's x and z the part of the direction that runs
+    // along the one wall closer than margin (the wall's horizontal tangent,
+    // not normalised). True when no wall is that close; false with one wall,
+    // and false with x and z of the accumulator zeroed when a second wall is
+    // that close (a corner: no slide). y and w are never changed.
+    bool Slide(const XVector& point, const XVector& direction, XVector& accumulator, float margin) const;
+};

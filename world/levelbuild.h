@@ -1,0 +1,49 @@
+// Level build: turns the mesh records of the level file into linked cells.
+//
+// Each record becomes one cell: its vertices, one wall per face, and its
+// portals. The file lists no portals: a cell is a closed convex shell except
+// where it opens into a neighbour, so an edge that exactly one face uses lies
+// on the rim of an opening. Those edges are chained into loops, one portal
+// per loop. Portals of different cells whose centres lie less than 0.1 apart
+// cover the same opening and are paired. Progress goes to standard output:
+// two "EDGES" lines per cell and one "FoundMatch" line per linked pair.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "world/cell.h"
+#include "world/levelfile.h"
+#include "world/portal.h"
+
+// One undirected edge of a cell, with the number of face sides that use it.
+struct Edge
+{
+    int32_t m_nFrom;
+    int32_t m_nTo;
+    int32_t m_nUses;
+};
+
+// Reads the level file and builds and links its cells. On a missing, empty or
+// malformed file prints one line on standard error naming the file (and the
+// record and face at fault), leaves cells empty and answers false.
+bool LoadLevel(const char* fileName, std::vector<Cell>& cells);
+
+// Fills the empty cell from the record: vertices, one wall per face (indices
+// cut to 16 bits, plane from the full-index first three points), portals.
+void BuildCell(const MeshRecord& record, Cell& cell);
+
+// Appends one new portal per opening of the record, in the order in which
+// the openings' first rim edges were first entered.
+void FindPortals(const MeshRecord& record, std::vector<Portal*>& portals);
+
+// Counts the undirected edge a-b in the list.
+void AddEdge(int32_t a, int32_t b, std::vector<Edge>& edges);
+
+// Sets every portal's m_pCell and pairs portals of different cells whose
+// centres lie less than 0.1 apart.
+void LinkPortals(std::vector<Cell>& cells);
+
+// Deletes every portal of the cells and empties the list (the portals are
+// otherwise kept until the process ends).
+void ReleaseLevel(std::vector<Cell>& cells);

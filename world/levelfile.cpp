@@ -1,0 +1,258 @@
+// Level model file reader (see levelfile.h).
+#include "world/levelfile.h"
+
+#include <cmath>
+#include <fstream>
+#include <locale>
+
+#include "libportals/plane.h"
+
+namespace
+{
+    // Why an extraction failed: the file ended, or the text there is not a
+    // number of the expected kind.
+    std::string Unreadable(const std::istream& in, const std::string& what)
+    {
+        return in.eof() ? "the file ends before " + what : what + " cannot be read";
+    }
+
+    // Marks the stream failed and records the reason.
+    std::istream& Fail(std::istream& in, std::string* pError, const std::string& reason)
+    {
+        if (pError)
+        {
+            *pError = reason;
+        }
+        in.setstate(std::ios::failbit);
+        return in;
+    }
+
+    // Reads a heading word and a count that must not be negative.
+    bool ReadCount(std::istream& in, int32_t& count, const char* what, std::string* pError)
+    {
+        std::string word;
+        if (!(in >> word >> count))
+        {
+            Fail(in, pError, Unreadable(in, std::string("the ") + what));
+            return false;
+        }
+        if (count < 0)
+        {
+            Fail(in, pError, std::string("the ") + what + " " + std::to_string(count) + " is negative");
+            return false;
+        }
+        return true;
+    }
+
+    bool ReadWord(std::istream& in, const char* what, std::string* pError)
+    {
+        std::string word;
+        if (!(in >> word))
+        {
+            Fail(in, pError, Unreadable(in, what));
+            return false;
+        }
+        return true;
+    }
+
+    // Reads and drops count numbers.
+    bool SkipNumbers(std::istream& in, int64_t count, const char* what, std::string* pError)
+    {
+        double value = 0.0;
+        for (int64_t i = 0; i < count; ++i)
+        {
+            if (!(in >> value))
+            {
+                Fail(in, pError, Unreadable(in, std::string(what) + " number " + std::to_string(i + 1)));
+                return false;
+            }
+        }
+        return true;
+    }
+}
+
+void SetCount(MeshFace& face, uint32_t count)
+{
+    if (count < 3)
+    {
+        count = 3;
+    }
+    std::unique_ptr<uint32_t[]> indices(new uint32_t[count]());
+    if (face.m_pIndices)
+    {
+        const uint32_t kept = face.m_nCount < count ? face.m_nCount : count;
+        for (uint32_t i = 0; i < kept; ++i)
+        {
+            indices[i] = face.m_pIndices[i];
+        }
+    }
+    face.m_nCount = count;
+    face.m_pIndices = std::move(indices);
+}
+
+std::istream& ReadFaceEntry(std::istream& in, uint32_t& index)
+{
+    int32_t dropped = 0;
+    return in >> index >> dropped >> dropped;
+}
+
+std::istream& ReadFace(std::istream& in, MeshFace& face, std::string* pError)
+{
+    int32_t count = 0;
+    if (!ReadCount(in, count, "entry count", pError))
+    {
+        return in;
+    }
+    if (count < 3)
+    {
+        return Fail(in, pError, "it has " + std::to_string(count) + " entries; a face needs at least 3");
+    }
+    int32_t material = 0;
+    std::string word;
+    if (!(in >> word >> material))
+    {
+        return Fail(in, pError, Unreadable(in, "the material number"));
+    }
+
+    // The entries are collected as they are read, so a count larger than the
+    // file can hold fails at the end of the file instead of allocating first.
+    std::vector<uint32_t> entries;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        uint32_t index = 0;
+        if (!ReadFaceEntry(in, index))
+        {
+            return Fail(in, pError, Unreadable(in, "entry " + std::to_string(i + 1)));
+        }
+        entries.push_back(index);
+    }
+    SetCount(face, uint32_t(count));
+    for (uint32_t i = 0; i < face.m_nCount; ++i)
+    {
+        face.m_pIndices[i] = entries[i];
+    }
+    return in;
+}
+
+std::istream& ReadMesh(std::istream& in, MeshRecord& record, std::string* pError)
+{
+    if (!(in >> record.m_Name))
+    {
+        return Fail(in, pError, Unreadable(in, "the record's name"));
+    }
+    int32_t vertexCount = 0, normalCount = 0, texCoordCount = 0, faceCount = 0;
+    if (!ReadCount(in, vertexCount, "vertex count", pError))
+    {
+        return in;
+    }
+    if (uint32_t(vertexCount) > MAX_MESH_VERTICES)
+    {
+        return Fail(in, pError,
+                    "it has " + std::to_string(vertexCount) + " vertices; a cell can have at most " +
+                        std::to_string(MAX_MESH_VERTICES));
+    }
+    if (!ReadCount(in, normalCount, "normal count", pError) ||
+        !ReadCount(in, texCoordCount, "texture coordinate count", pError) ||
+        !ReadCount(in, faceCount, "face count", pError) || !ReadWord(in, "the vertex list", pError))
+    {
+        return in;
+    }
+
+    record.m_Vertices.clear();
+    for (int32_t i = 0; i < vertexCount; ++i)
+    {
+        float x = 0.0f, y = 0.0f, z = 0.0f;
+        if (!(in >> x >> y >> z))
+        {
+            return Fail(in, pError, Unreadable(in, "vertex " + std::to_string(i + 1)));
+        }
+        record.m_Vertices.push_back(XVector(x, y, z, 1.0f));
+    }
+    if (!ReadWord(in, "the normal list", pError) || !SkipNumbers(in, int64_t(normalCount) * 3, "normal", pError) ||
+        !ReadWord(in, "the texture coordinate list", pError) ||
+        !SkipNumbers(in, int64_t(texCoordCount) * 2, "texture coordinate", pError))
+    {
+        return in;
+    }
+
+    record.m_Faces.clear();
+    for (int32_t f = 0; f < faceCount; ++f)
+    {
+        const std::string where = "face " + std::to_string(f + 1) + ": ";
+        MeshFace face;
+        std::string reason;
+        if (!ReadFace(in, face, &reason))
+        {
+            return Fail(in, pError, where + reason);
+        }
+        for (uint32_t i = 0; i < face.m_nCount; ++i)
+        {
+            if (face.m_pIndices[i] >= uint32_t(vertexCount))
+            {
+                return Fail(in, pError,
+                            where + "vertex index " + std::to_string(face.m_pIndices[i]) +
+                                " is outside the record's " + std::to_string(vertexCount) + " vertices");
+            }
+        }
+        // The wall's plane is built from its first three points; collinear or
+        // repeated points leave it without a direction.
+        Plane plane;
+        plane.FromPoints(record.m_Vertices[face.m_pIndices[0]], record.m_Vertices[face.m_pIndices[1]],
+                         record.m_Vertices[face.m_pIndices[2]]);
+        if (!std::isfinite(plane.nx) || !std::isfinite(plane.ny) || !std::isfinite(plane.nz) ||
+            !std::isfinite(plane.d))
+        {
+            return Fail(in, pError, where + "its first three points are collinear or repeated and give no plane");
+        }
+        record.m_Faces.push_back(std::move(face));
+    }
+    return in;
+}
+
+bool ReadLevelModel(const char* fileName, LevelModel& model, std::string& error)
+{
+    model.clear();
+    const std::string file = std::string("Level file \"") + fileName + "\"";
+    std::ifstream in(fileName);
+    if (!in)
+    {
+        error = file + " cannot be opened";
+        return false;
+    }
+    in.imbue(std::locale::classic());
+
+    std::string token;
+    while (in >> token)
+    {
+        if (token.size() < 2 || token[0] != 'M' || token[1] != 'E')
+        {
+            continue;
+        }
+        std::unique_ptr<MeshRecord> record(new MeshRecord);
+        std::string reason;
+        if (!ReadMesh(in, *record, &reason))
+        {
+            error = file + ", mesh record " + std::to_string(model.size() + 1);
+            if (!record->m_Name.empty())
+            {
+                error += " \"" + record->m_Name + "\"";
+            }
+            error += ": " + reason;
+            model.clear();
+            return false;
+        }
+        model.push_back(std::move(record));
+    }
+    if (in.bad())
+    {
+        error = file + " could not be read to its end";
+        model.clear();
+        return false;
+    }
+    if (model.empty())
+    {
+        error = file + " holds no mesh record (no token starting with \"ME\")";
+        return false;
+    }
+    return true;
+}

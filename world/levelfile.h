@@ -1,0 +1,69 @@
+// The level model file: a text file of mesh records, one per convex cell.
+//
+// A top-level token whose first two characters are "M" and "E" opens a mesh
+// record; every other top-level token is skipped. A record holds a name, the
+// vertex, normal, texture-coordinate and face counts, the vertex positions,
+// the (ignored) normals and texture coordinates, and the faces; each face is
+// a count, an ignored material number and that many entries "index a b" of
+// which only the vertex index is kept. Faces run counter-clockwise seen from
+// inside their cell; openings into neighbouring cells are not listed.
+//
+// The file is outside input: the reader stops at the first number it cannot
+// read and refuses counts, indices and faces that the level build could not
+// use, with a one-line reason naming the record and face at fault. Memory is
+// only ever sized by what has actually been read, never by a count taken on
+// trust from the file.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "libmath/vector.h"
+
+// A polygon keeps its vertex indices as 16-bit values, so a record may have
+// at most this many vertices.
+constexpr uint32_t MAX_MESH_VERTICES = 65536;
+
+struct MeshFace
+{
+    uint32_t m_nCount = 0;
+    // m_nCount vertex indices into the record's m_Vertices, in winding order.
+    std::unique_ptr<uint32_t[]> m_pIndices;
+};
+
+struct MeshRecord
+{
+    std::vector<MeshFace> m_Faces;
+    std::vector<XVector> m_Vertices;
+    // The record's name word, kept only for messages.
+    std::string m_Name;
+};
+
+using LevelModel = std::vector<std::unique_ptr<MeshRecord>>;
+
+// Sets the number of entries (at least 3), keeping the first entries that fit.
+void SetCount(MeshFace& face, uint32_t count);
+
+// Reads one face entry: the vertex index into the slot, then two dropped
+// numbers.
+std::istream& ReadFaceEntry(std::istream& in, uint32_t& index);
+
+// Reads one face. On a failure the stream's fail state is set and, when
+// pError is given, it receives a short reason.
+std::istream& ReadFace(std::istream& in, MeshFace& face, std::string* pError = nullptr);
+
+// Reads the body of one mesh record (everything after its tag) and checks
+// what the level build relies on: counts not negative, at most
+// MAX_MESH_VERTICES vertices, every face at least 3 entries with indices
+// inside the record, and a plane for every face's first three points. On a
+// failure the stream's fail state is set and pError receives the reason,
+// naming the face at fault.
+std::istream& ReadMesh(std::istream& in, MeshRecord& record, std::string* pError = nullptr);
+
+// Reads the whole file into model. False when the file cannot be opened,
+// holds no mesh record, or a record is malformed; error then holds one line
+// that names the file and the record (and face) at fault, and model is empty.
+bool ReadLevelModel(const char* fileName, LevelModel& model, std::string& error);
