@@ -1,0 +1,283 @@
+// Camera: movement, settling against the cell, the portal visibility pass and
+// the drawing of what that pass found.
+#include "objects/camera.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <cassert>
+#include <functional>
+
+#include "world/cell.h"
+#include "world/portal.h"
+
+std::vector<XVector> g_PortalViewPoints;
+int32_t g_nWindowWidth = 1;
+int32_t g_nWindowHeight = 1;
+
+Camera::Camera(Cell* cell) : SceneObject(cell), PointerRegistry<Camera>(this)
+{
+    m_nType = OBJ_CAMERA;
+}
+
+Camera::~Camera() = default;
+
+void Camera::SetPosition(float x, float y, float z)
+{
+    m_vPosition.Set(x, y, z, 1.0f);
+    m_vPrevPosition.Set(x, y, z, 1.0f);
+}
+
+void Camera::SetProjection(float fov, float nearDistance, float farDistance)
+{
+    m_fFov = fov;
+    m_fNear = nearDistance;
+    m_fFar = farDistance;
+}
+
+void Camera::SetViewportFractions(float width, float height, float x, float y)
+{
+    m_fViewWidth = width;
+    m_fViewHeight = height;
+    m_fViewX = x;
+    m_fViewY = y;
+}
+
+void Camera::Reset()
+{
+    m_Angles.SetX(0.0f);
+    m_Angles.SetY(0.0f);
+    m_Angles.SetZ(0.0f);
+    m_vPosition.Set(0.0f, 0.0f, 0.0f, 1.0f);
+}
+
+XVector Camera::GetForward() const
+{
+    return m_Angles.AsMatrix() * XVector(0.0f, 0.0f, -1.0f, 1.0f);
+}
+
+XVector Camera::GetUp() const
+{
+    return m_Angles.AsMatrix() * XVector(0.0f, 1.0f, 0.0f, 1.0f);
+}
+
+void Camera::MoveForward(float distance)
+{
+    m_vPosition += GetForward() * distance;
+}
+
+void Camera::MoveUp(float distance)
+{
+    m_vPosition += GetUp() * distance;
+}
+
+void Camera::GetPixelViewport(float& x, float& y, float& width, float& height) const
+{
+    x = float(g_nWindowWidth) * m_fViewX;
+    y = float(g_nWindowHeight) * m_fViewY;
+    width = float(g_nWindowWidth) * m_fViewWidth;
+    height = float(g_nWindowHeight) * m_fViewHeight;
+}
+
+float Camera::GetAspect() const
+{
+    float x, y, width, height;
+    GetPixelViewport(x, y, width, height);
+    return width / height;
+}
+
+void Camera::ApplyView()
+{
+    float x, y, width, height;
+    GetPixelViewport(x, y, width, height);
+    glViewport(GLint(x), GLint(y), GLsizei(width), GLsizei(height));
+
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(m_fFov, GetAspect(), m_fNear, m_fFar);
+
+    // The controls turn only the yaw, so the pitch and roll angles are left
+    // out of the view.
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRotatef(-m_Angles.GetY(), 0.0f, 1.0f, 0.0f);
+    glTranslatef(-m_vPosition.x, -m_vPosition.y, -m_vPosition.z);
+}
+
+void Camera::UpdateCell()
+{
+    assert(m_pCell);
+
+    // A negative distance to a portal's plane (its normal points into this
+    // cell) means the camera has passed through it; the first such portal
+    // decides.
+    bool crossed = false;
+    for (const Portal* portal : m_pCell->m_Portals)
+    {
+        if (portal->GetPlane().Distance(m_vPosition) < 0.0f)
+        {
+            Cell* next = portal->GetLinkedCell();
+            if (!next)
+            {
+                // An opening with no cell behind it: refuse the move outright,
+                // as if the camera had walked into a solid wall head on.
+                m_vPosition = m_vPrevPosition;
+                return;
+            }
+            m_pCell = next;
+            crossed = true;
+            break;
+        }
+    }
+
+    // The clearance margin is the length of the attempted move, not a fixed
+    // radius: a fast step is held further off the walls than a slow one.
+    const float length = Length(m_vPosition - m_vPrevPosition);
+    if (crossed || m_pCell->IsClear(m_vPosition, length))
+    {
+        m_vPrevPosition = m_vPosition;
+        return;
+    }
+
+    // Slide from the last accepted position along the wall, in the direction
+    // of the part of the facing direction that runs along it. Two walls within
+    // the margin give no slide at all, which puts the camera back where it was.
+    XVector slide(0.0f, 0.0f, 0.0f, 1.0f);
+    m_pCell->Slide(m_vPosition, GetForward(), slide, length);
+    m_vPosition = m_vPrevPosition + slide * length;
+}
+
+void Camera::UpdateVisibility()
+{
+    g_PortalViewPoints.clear();
+    UpdateCell();
+
+    m_ViewFrustum.FromCamera(m_NearRectangle, m_vPosition, GetForward(), GetUp(), GetAspect(), m_fFov, m_fNear);
+
+    m_VisitedCells.clear();
+    m_VisibleObjects.clear();
+    for (SceneObject* object : m_pCell->m_Objects)
+    {
+        if (object->m_nType != OBJ_CAMERA && object->IsInFrustum(m_ViewFrustum))
+            m_VisibleObjects.push_back(object);
+    }
+    m_VisitedCells.push_back(m_pCell);
+
+    // The portals of the camera's own cell start from where the view's corner
+    // rays meet the portal; deeper portals are classified against the volume
+    // that reached them (VisitCell).
+    for (const Portal* portal : m_pCell->m_Portals)
+    {
+        // An opening with no cell behind it shows nothing and adds no rays.
+        Cell* next = portal->GetLinkedCell();
+        if (!next)
+            continue;
+        m_ViewPoints.clear();
+        const Frustum through = portal->ViewThrough(m_vPosition, m_NearRectangle, m_ViewPoints, m_ViewFrustum);
+        // A volume through a polygon has at least 4 planes; fewer means that
+        // nothing is seen through this portal.
+        if (through.GetPlaneCount() < 4)
+            continue;
+        g_PortalViewPoints.insert(g_PortalViewPoints.end(), m_ViewPoints.begin(), m_ViewPoints.end());
+        VisitCell(through, next);
+    }
+
+    std::sort(m_VisibleObjects.begin(), m_VisibleObjects.end(), std::less<SceneObject*>());
+}
+
+void Camera::VisitCell(const Frustum& frustum, Cell* cell)
+{
+    assert(cell);
+    // Each cell is entered once per pass, by the first path that reaches it
+    // in depth-first order; this is also the only guard against cycles.
+    if (HasVisitedCell(cell))
+        return;
+    m_VisitedCells.push_back(cell);
+
+    for (SceneObject* object : cell->m_Objects)
+    {
+        if (object->IsInFrustum(frustum))
+            m_VisibleObjects.push_back(object);
+    }
+
+    // The facing direction is fixed for the whole walk: take it once at the
+    // outermost call.
+    if (m_nDepth == 0)
+        m_vPassForward = GetForward();
+    if (m_nDepth == m_VisitFrames.size())
+        m_VisitFrames.emplace_back();
+    VisitFrame& frame = m_VisitFrames[m_nDepth];
+    ++m_nDepth;
+
+    for (const Portal* portal : cell->m_Portals)
+    {
+        // The camera's facing direction decides at every depth: a portal
+        // whose normal runs clearly along it opens back toward the camera.
+        if (!portal->Faces(m_vPassForward))
+            continue;
+        Cell* next = portal->GetLinkedCell();
+        // An already entered cell would return at once; skipping it here saves
+        // the classification and the new volume.
+        if (!next || HasVisitedCell(next))
+            continue;
+
+        switch (frustum.Classify(portal->m_Vertices))
+        {
+        case INSIDE:
+            frame.m_Through.FromPolygon(m_vPosition, portal->m_Vertices);
+            break;
+        case STRADDLING:
+            frustum.Clip(frame.m_Clipped, portal->m_Vertices);
+            // A clip that degenerates below a triangle leaves no opening.
+            if (frame.m_Clipped.size() < 3)
+                continue;
+            frame.m_Through.FromPolygon(m_vPosition, frame.m_Clipped);
+            break;
+        default:
+            continue;
+        }
+        VisitCell(frame.m_Through, next);
+    }
+
+    --m_nDepth;
+}
+
+void Camera::DrawVisible()
+{
+    glDisable(GL_LIGHTING);
+    glBegin(GL_LINES);
+    for (const XVector& point : g_PortalViewPoints)
+    {
+        glVertex3f(m_vPosition.x, m_vPosition.y, m_vPosition.z);
+        glVertex3f(point.x, point.y, point.z);
+    }
+    glEnd();
+    glEnable(GL_LIGHTING);
+
+    for (const Cell* cell : m_VisitedCells)
+        cell->Draw();
+
+    for (SceneObject* object : m_VisibleObjects)
+    {
+        void* part = nullptr;
+        if (object->QueryInterface(IID_RENDER, &part) && part)
+            static_cast<IRender*>(part)->Render();
+    }
+}
+
+bool Camera::HasVisibleObject(SceneObject* object) const
+{
+    return std::find(m_VisibleObjects.begin(), m_VisibleObjects.end(), object) != m_VisibleObjects.end();
+}
+
+bool Camera::HasVisitedCell(Cell* cell) const
+{
+    return std::find(m_VisitedCells.begin(), m_VisitedCells.end(), cell) != m_VisitedCells.end();
+}
+
+void UpdateAllCameras()
+{
+    for (Camera* camera : PointerRegistry<Camera>::ms_Pointers)
+        camera->UpdateVisibility();
+}

@@ -1,0 +1,106 @@
+// Camera: the first-person viewer.
+//
+// A scene object of type OBJ_CAMERA that lives in a cell, turns about the
+// vertical axis, walks along its facing direction and climbs along its up
+// direction. Each frame it settles its movement against its cell (changing
+// cell when it has passed a portal, otherwise held off the walls), then walks
+// the cell graph through the portals with a narrowing frustum and records the
+// cells it entered and the objects it saw; drawing shows exactly those. Every
+// live camera is listed, sorted by address, in PointerRegistry<Camera>; the
+// application uses the first.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "libmath/eulerangles.h"
+#include "libportals/frustum.h"
+#include "libutil/libutil.h"
+#include "objects/sceneobject.h"
+
+class Camera : public SceneObject, public PointerRegistry<Camera>
+{
+public:
+    explicit Camera(Cell* cell);
+    ~Camera() override;
+
+    // Sets both the current and the last accepted position.
+    void SetPosition(float x, float y, float z);
+    void SetProjection(float fov, float nearDistance, float farDistance);
+    // Fractions of the window; note the order width, height, x, y.
+    void SetViewportFractions(float width, float height, float x, float y);
+    // Angles to 0 and position to the origin; the cell and the last accepted
+    // position stay.
+    void Reset();
+
+    XVector GetForward() const;
+    XVector GetUp() const;
+    void MoveForward(float distance);
+    void MoveUp(float distance);
+
+    // Pixel viewport width over height, from the window size.
+    float GetAspect() const;
+
+    // Viewport, projection and view (yaw and position only) straight to GL.
+    void ApplyView();
+    // Settles this frame's movement: crossing into the cell behind a portal,
+    // or held off the walls by the movement length, sliding along a wall.
+    void UpdateCell();
+    // UpdateCell, then rebuilds m_VisitedCells, m_VisibleObjects and
+    // g_PortalViewPoints from the cells seen through the portals.
+    void UpdateVisibility();
+    // The recursive step: enters cell (once per pass) with the volume that
+    // reaches it and follows the portals that volume sees.
+    void VisitCell(const Frustum& frustum, Cell* cell);
+    // Lines to the view points, then the entered cells, then the visible
+    // objects' render parts.
+    void DrawVisible();
+
+    bool HasVisibleObject(SceneObject* object) const;
+    bool HasVisitedCell(Cell* cell) const;
+
+    XVector m_vPrevPosition;     // last position accepted by UpdateCell
+    XEulerAngles m_Angles{XYZ};  // degrees; the controls turn only Y (the yaw)
+    // The creator sets these with SetProjection and SetViewportFractions; the
+    // start values are the application's, so a camera is usable without them.
+    float m_fNear = 0.05f;
+    float m_fFar = 50.0f;
+    float m_fFov = 45.0f;
+    float m_fViewX = 0.0f;
+    float m_fViewY = 0.0f;
+    float m_fViewWidth = 1.0f;
+    float m_fViewHeight = 1.0f;
+    std::vector<Cell*> m_VisitedCells;           // in the order entered
+    std::vector<SceneObject*> m_VisibleObjects;  // sorted by address
+
+private:
+    void GetPixelViewport(float& x, float& y, float& width, float& height) const;
+
+    // Buffers of the visibility pass, kept between frames so that a warm pass
+    // allocates nothing per deeper portal. One frame per recursion depth; a
+    // deque keeps earlier frames in place while deeper ones are added.
+    struct VisitFrame
+    {
+        Frustum m_Through;   // the volume handed to the next cell
+        PointList m_Clipped; // the portal outline clipped to the current volume
+    };
+    std::deque<VisitFrame> m_VisitFrames;
+    size_t m_nDepth = 0;
+    XVector m_vPassForward;  // facing direction, taken at the outermost VisitCell
+    Frustum m_ViewFrustum;
+    PointList m_NearRectangle;
+    PointList m_ViewPoints;
+};
+
+// UpdateVisibility on every camera, in camera-list order.
+void UpdateAllCameras();
+
+// Corner points of the views through the portals of the last updated
+// camera's own cell; DrawVisible draws a line from the camera to each.
+extern std::vector<XVector> g_PortalViewPoints;
+
+// Window size in pixels, 1 x 1 until the first reshape.
+extern int32_t g_nWindowWidth;
+extern int32_t g_nWindowHeight;

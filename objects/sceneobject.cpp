@@ -1,0 +1,91 @@
+// Scene objects: cell registration, frustum tests by type, visibility as the
+// cameras last saw it, and the sphere's drawing.
+#include "objects/sceneobject.h"
+
+#include <GL/glut.h>
+
+#include <algorithm>
+#include <cassert>
+#include <functional>
+
+#include "libportals/frustum.h"
+#include "objects/camera.h"
+#include "world/cell.h"
+
+SceneObject::SceneObject(Cell* cell) : m_pCell(cell)
+{
+    assert(cell);
+    std::vector<SceneObject*>& objects = cell->m_Objects;
+    objects.push_back(this);
+    std::sort(objects.begin(), objects.end(), std::less<SceneObject*>());
+}
+
+SceneObject::~SceneObject()
+{
+    // A dying camera has already left the camera list (its registry base is
+    // destroyed before this one), so only live cameras are touched here.
+    for (Camera* camera : PointerRegistry<Camera>::ms_Pointers)
+    {
+        std::vector<SceneObject*>& visible = camera->m_VisibleObjects;
+        visible.erase(std::remove(visible.begin(), visible.end(), this), visible.end());
+    }
+}
+
+bool SceneObject::IsInFrustum(const Frustum& frustum) const
+{
+    switch (m_nType)
+    {
+    case OBJ_SPHERE:
+        return frustum.ContainsSphere(m_vPosition, m_fRadius);
+    case OBJ_POINT:
+        return frustum.Contains(m_vPosition);
+    default:
+        return false;
+    }
+}
+
+bool SceneObject::IsVisible()
+{
+    for (Camera* camera : PointerRegistry<Camera>::ms_Pointers)
+    {
+        if (camera->HasVisibleObject(this))
+            return true;
+    }
+    return false;
+}
+
+int32_t SceneObject::GetType()
+{
+    return ENTITY_OBJECT;
+}
+
+Sphere::Sphere(Cell* cell, const XVector& position) : SceneObject(cell)
+{
+    m_nType = OBJ_SPHERE;
+    m_vPosition = position; // x, y, z only: w stays 1
+    m_fRadius = 0.5f;
+}
+
+bool Sphere::QueryInterface(int identifier, void** out)
+{
+    if (identifier == IID_RENDER)
+    {
+        *out = static_cast<IRender*>(this);
+        return true;
+    }
+    return SceneObject::QueryInterface(identifier, out);
+}
+
+void Sphere::Render()
+{
+    glPushMatrix();
+    glTranslatef(m_vPosition.x, m_vPosition.y, m_vPosition.z);
+    glScalef(m_fRadius, m_fRadius, m_fRadius);
+    glutSolidSphere(1.0, 50, 20);
+    glPopMatrix();
+}
+
+int32_t Sphere::GetType()
+{
+    return ENTITY_SPHERE;
+}

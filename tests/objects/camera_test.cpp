@@ -1,0 +1,349 @@
+// Camera: construction and the camera list, orientation and movement, the
+// pixel viewport and the exact view calls, settling against the cell
+// (crossing, clearance, slide, the refused untwinned portal) and drawing.
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+#include "glrecord.h"
+#include "levelfixture.h"
+#include "objects/camera.h"
+
+namespace
+{
+    const float kEps = 1e-5f;
+
+    void ExpectNear(const XVector& actual, const XVector& expected, const char* what)
+    {
+        EXPECT_NEAR(actual.x, expected.x, kEps) << what;
+        EXPECT_NEAR(actual.y, expected.y, kEps) << what;
+        EXPECT_NEAR(actual.z, expected.z, kEps) << what;
+    }
+
+    XVector P(float x, float y, float z) { return XVector(x, y, z, 1.0f); }
+}
+
+TEST(Camera, StartsUnturnedInItsCellAndInTheCameraList)
+{
+    fixture::Level level(fixture::Row(1));
+    Cell* cell = level.GetCell(0);
+    std::vector<std::unique_ptr<Camera>> cameras;
+    for (int i = 0; i < 3; ++i)
+    {
+        cameras.emplace_back(new Camera(cell));
+        const Camera& camera = *cameras.back();
+        EXPECT_EQ(camera.m_nType, OBJ_CAMERA);
+        EXPECT_EQ(camera.m_Angles.order, XYZ);
+        EXPECT_EQ(camera.m_Angles.GetX() + camera.m_Angles.GetY() + camera.m_Angles.GetZ(), 0.0f);
+        EXPECT_EQ(camera.m_vPrevPosition.x + camera.m_vPrevPosition.y + camera.m_vPrevPosition.z, 0.0f);
+        EXPECT_EQ(camera.m_vPrevPosition.w, 1.0f);
+        EXPECT_TRUE(camera.m_VisitedCells.empty());
+        EXPECT_TRUE(camera.m_VisibleObjects.empty());
+    }
+    const std::vector<Camera*>& list = PointerRegistry<Camera>::ms_Pointers;
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(list.begin(), list.end(), std::less<Camera*>()));
+    EXPECT_EQ(cell->m_Objects.size(), 3u);
+
+    Camera* middle = list[1];
+    for (std::unique_ptr<Camera>& camera : cameras)
+    {
+        if (camera.get() == middle)
+            camera.reset();
+    }
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(std::count(list.begin(), list.end(), middle), 0);
+    EXPECT_TRUE(std::is_sorted(list.begin(), list.end(), std::less<Camera*>()));
+}
+
+TEST(Camera, SettersKeepTheirArgumentOrder)
+{
+    fixture::Level level(fixture::Row(1));
+    Camera camera(level.GetCell(0));
+    camera.SetPosition(-5.0f, 3.0f, 5.0f);
+    ExpectNear(camera.m_vPosition, P(-5, 3, 5), "position");
+    ExpectNear(camera.m_vPrevPosition, P(-5, 3, 5), "previous position");
+
+    camera.SetProjection(45.0f, 0.05f, 50.0f);
+    EXPECT_EQ(camera.m_fFov, 45.0f);
+    EXPECT_EQ(camera.m_fNear, 0.05f);
+    EXPECT_EQ(camera.m_fFar, 50.0f);
+
+    camera.SetViewportFractions(0.1f, 0.2f, 0.3f, 0.4f);
+    EXPECT_EQ(camera.m_fViewWidth, 0.1f);
+    EXPECT_EQ(camera.m_fViewHeight, 0.2f);
+    EXPECT_EQ(camera.m_fViewX, 0.3f);
+    EXPECT_EQ(camera.m_fViewY, 0.4f);
+
+    // Reset clears the angles and the position, not the previous position,
+    // the cell or the rotation order.
+    camera.m_Angles = XEulerAngles(ZYX);
+    camera.m_Angles.SetX(10.0f);
+    camera.m_Angles.SetY(20.0f);
+    camera.m_Angles.SetZ(30.0f);
+    camera.Reset();
+    EXPECT_EQ(camera.m_Angles.GetX(), 0.0f);
+    EXPECT_EQ(camera.m_Angles.GetY(), 0.0f);
+    EXPECT_EQ(camera.m_Angles.GetZ(), 0.0f);
+    EXPECT_EQ(camera.m_Angles.order, ZYX);
+    ExpectNear(camera.m_vPosition, P(0, 0, 0), "reset position");
+    ExpectNear(camera.m_vPrevPosition, P(-5, 3, 5), "previous position after reset");
+    EXPECT_EQ(camera.GetCell(), level.GetCell(0));
+}
+
+TEST(Camera, YawTurnsTheFacingDirectionAndMovementFollowsIt)
+{
+    struct Case
+    {
+        float yaw;
+        XVector forward;
+    };
+    const Case cases[] = {
+        {0.0f, P(0, 0, -1)},
+        {90.0f, P(-1, 0, 0)},   // turning left (A adds to the yaw) faces -x
+        {180.0f, P(0, 0, 1)},
+        {-90.0f, P(1, 0, 0)},
+        {45.0f, P(-0.70710678f, 0, -0.70710678f)},
+    };
+    fixture::Level level(fixture::Row(1));
+    for (const Case& c : cases)
+    {
+        Camera camera(level.GetCell(0));
+        camera.m_Angles.Y() = c.yaw;
+        ExpectNear(camera.GetForward(), c.forward, "forward");
+        ExpectNear(camera.GetUp(), P(0, 1, 0), "up");
+
+        camera.SetPosition(1.0f, 2.0f, 3.0f);
+        camera.MoveForward(2.0f);
+        camera.MoveUp(-0.5f);
+        ExpectNear(camera.m_vPosition, P(1, 2, 3) + c.forward * 2.0f + P(0, -0.5f, 0), "moved");
+        ExpectNear(camera.m_vPrevPosition, P(1, 2, 3), "moving leaves the accepted position");
+    }
+}
+
+TEST(Camera, TheWindowIsOneByOneUntilTheFirstReshape)
+{
+    EXPECT_EQ(g_nWindowWidth, 1);
+    EXPECT_EQ(g_nWindowHeight, 1);
+}
+
+TEST(Camera, PixelViewportAndAspectComeFromTheWindowSize)
+{
+    struct Case
+    {
+        int32_t windowWidth, windowHeight;
+        float width, height, x, y; // fractions, in SetViewportFractions order
+        double viewport[4];        // x, y, width, height in pixels, truncated
+        float aspect;
+    };
+    const Case cases[] = {
+        {1, 1, 1.0f, 1.0f, 0.0f, 0.0f, {0, 0, 1, 1}, 1.0f},             // before the first reshape
+        {600, 600, 1.0f, 1.0f, 0.0f, 0.0f, {0, 0, 600, 600}, 1.0f},
+        {600, 600, 0.5f, 1.0f, 0.0f, 0.0f, {0, 0, 300, 600}, 0.5f},
+        {601, 400, 0.5f, 0.5f, 0.5f, 0.5f, {300, 200, 300, 200}, 300.5f / 200.0f},
+        {799, 3, 0.25f, 1.0f, 0.75f, 0.0f, {599, 0, 199, 3}, 199.75f / 3.0f},
+    };
+    fixture::Level level(fixture::Row(1));
+    for (const Case& c : cases)
+    {
+        fixture::WindowSize window(c.windowWidth, c.windowHeight);
+        Camera camera(level.GetCell(0));
+        camera.SetViewportFractions(c.width, c.height, c.x, c.y);
+        EXPECT_FLOAT_EQ(camera.GetAspect(), c.aspect);
+        glrecord::Reset();
+        camera.ApplyView();
+        ASSERT_FALSE(glrecord::Calls().empty());
+        EXPECT_EQ(glrecord::Texts()[0],
+                  glrecord::Call("glViewport", {c.viewport[0], c.viewport[1], c.viewport[2], c.viewport[3]}));
+    }
+}
+
+TEST(Camera, ApplyViewSetsProjectionAndAYawOnlyView)
+{
+    fixture::WindowSize window(600, 600);
+    fixture::Level level(fixture::Row(1));
+    Camera camera(level.GetCell(0));
+    camera.SetPosition(-5.0f, 3.0f, 5.0f);
+    camera.SetProjection(45.0f, 0.05f, 50.0f);
+    camera.SetViewportFractions(0.5f, 1.0f, 0.0f, 0.0f);
+    camera.m_Angles.SetY(30.0f);
+    camera.m_Angles.SetX(12.0f); // pitch and roll never enter the view
+    camera.m_Angles.SetZ(7.0f);
+
+    glrecord::Reset();
+    camera.ApplyView();
+    const std::vector<std::string> expected = {
+        glrecord::Call("glViewport", {0, 0, 300, 600}),
+        glrecord::Call("glMatrixMode", {GL_PROJECTION}),
+        glrecord::Call("glLoadIdentity"),
+        glrecord::Call("gluPerspective", {45.0, 0.5, double(0.05f), 50.0}),
+        glrecord::Call("glMatrixMode", {GL_MODELVIEW}),
+        glrecord::Call("glLoadIdentity"),
+        glrecord::Call("glRotatef", {-30.0, 0, 1, 0}),
+        glrecord::Call("glTranslatef", {5, -3, -5}),
+    };
+    EXPECT_EQ(glrecord::Texts(), expected);
+}
+
+// The settling level: cell 0 is the unit cube with openings at z = 0 (into
+// cell 1, listed first) and x = 1 (into cell 2); its walls are x = 0, y = 0,
+// y = 1 and z = 1.
+class UpdateCellTest : public ::testing::Test
+{
+protected:
+    UpdateCellTest()
+        : m_Level({{P(0, 0, 0), P(1, 1, 1), {fixture::Z_MIN, fixture::X_MAX}},
+                   {P(0, 0, -1), P(1, 1, 0), {fixture::Z_MAX}},
+                   {P(1, 0, 0), P(2, 1, 1), {fixture::X_MIN}}})
+    {
+    }
+
+    fixture::Level m_Level;
+};
+
+TEST_F(UpdateCellTest, CrossesPortalsAndSlidesAlongWalls)
+{
+    struct Case
+    {
+        const char* name;
+        XVector start;
+        float yaw;
+        bool walk;       // walk this distance along the facing direction ...
+        float distance;
+        XVector target;  // ... or jump straight to this position
+        size_t cell;
+        XVector position;
+        XVector previous;
+    };
+    const float s = 0.15f * 0.70710678f; // a 0.15 step at 45 degrees, per axis
+    const Case cases[] = {
+        {"clear move", P(0.5f, 0.5f, 0.5f), 0, false, 0, P(0.5f, 0.5f, 0.4f), 0, P(0.5f, 0.5f, 0.4f),
+         P(0.5f, 0.5f, 0.4f)},
+        {"no move", P(0.5f, 0.5f, 0.5f), 0, false, 0, P(0.5f, 0.5f, 0.5f), 0, P(0.5f, 0.5f, 0.5f),
+         P(0.5f, 0.5f, 0.5f)},
+        {"through the opening at z = 0", P(0.5f, 0.5f, 0.05f), 0, false, 0, P(0.5f, 0.5f, -0.05f), 1,
+         P(0.5f, 0.5f, -0.05f), P(0.5f, 0.5f, -0.05f)},
+        {"on the portal plane is no crossing", P(0.5f, 0.5f, 0.05f), 0, false, 0, P(0.5f, 0.5f, 0.0f), 0,
+         P(0.5f, 0.5f, 0.0f), P(0.5f, 0.5f, 0.0f)},
+        {"through the opening at x = 1", P(0.95f, 0.5f, 0.5f), 0, false, 0, P(1.05f, 0.5f, 0.5f), 2,
+         P(1.05f, 0.5f, 0.5f), P(1.05f, 0.5f, 0.5f)},
+        {"behind both portals: the first listed decides", P(0.95f, 0.5f, 0.05f), 0, false, 0,
+         P(1.05f, 0.5f, -0.05f), 1, P(1.05f, 0.5f, -0.05f), P(1.05f, 0.5f, -0.05f)},
+        {"head on into a wall: no slide", P(0.2f, 0.5f, 0.5f), 90, true, 0.15f, P(0, 0, 0), 0,
+         P(0.2f, 0.5f, 0.5f), P(0.2f, 0.5f, 0.5f)},
+        {"into a wall at 45 degrees", P(0.2f, 0.5f, 0.5f), 45, true, 0.15f, P(0, 0, 0), 0,
+         P(0.2f, 0.5f, 0.5f - s), P(0.2f, 0.5f, 0.5f)},
+        {"into a corner", P(0.1f, 0.5f, 0.9f), 135, true, 0.12f, P(0, 0, 0), 0, P(0.1f, 0.5f, 0.9f),
+         P(0.1f, 0.5f, 0.9f)},
+        // Facing away from the wall at 45 degrees: the slide follows the
+        // facing direction's part along the wall, not the step's.
+        {"backwards along a wall", P(0.15f, 0.5f, 0.5f), -45, true, -0.15f, P(0, 0, 0), 0,
+         P(0.15f, 0.5f, 0.5f - s), P(0.15f, 0.5f, 0.5f)},
+        // The margin is the step length: a long step stops far from the wall.
+        {"long step near a wall", P(0.5f, 0.5f, 0.5f), 90, true, 0.3f, P(0, 0, 0), 0, P(0.5f, 0.5f, 0.5f),
+         P(0.5f, 0.5f, 0.5f)},
+        {"short step near a wall", P(0.5f, 0.5f, 0.5f), 90, true, 0.2f, P(0, 0, 0), 0, P(0.3f, 0.5f, 0.5f),
+         P(0.3f, 0.5f, 0.5f)},
+    };
+    for (const Case& c : cases)
+    {
+        fixture::CameraPtr camera = fixture::MakeCamera(m_Level.GetCell(0), c.start, c.yaw);
+        if (c.walk)
+            camera->MoveForward(c.distance);
+        else
+            camera->m_vPosition = c.target;
+        camera->UpdateCell();
+        EXPECT_EQ(camera->GetCell(), m_Level.GetCell(c.cell)) << c.name;
+        ExpectNear(camera->m_vPosition, c.position, c.name);
+        ExpectNear(camera->m_vPrevPosition, c.previous, c.name);
+        // The camera moves between cells but stays in the list it was built in
+        // (and whoever deletes an object takes it out of that list).
+        EXPECT_EQ(m_Level.GetCell(0)->m_Objects, std::vector<SceneObject*>{camera.get()}) << c.name;
+    }
+}
+
+TEST_F(UpdateCellTest, SlidingMeasuresTheNextStepFromTheLastAcceptedPosition)
+{
+    fixture::CameraPtr camera = fixture::MakeCamera(m_Level.GetCell(0), P(0.2f, 0.5f, 0.5f), 45.0f);
+    camera->MoveForward(0.15f);
+    camera->UpdateCell();
+    const XVector slid = camera->m_vPosition;
+    ExpectNear(camera->m_vPrevPosition, P(0.2f, 0.5f, 0.5f), "kept");
+    // Standing still now is a move of the slide's length from the kept
+    // position; it is clear of the walls, so it is accepted.
+    camera->UpdateCell();
+    ExpectNear(camera->m_vPosition, slid, "accepted");
+    ExpectNear(camera->m_vPrevPosition, slid, "accepted");
+}
+
+TEST(Camera, RefusesToCrossAnOpeningWithNoCellBehindIt)
+{
+    // One cube whose opening at z = 0 leads nowhere, and whose opening at
+    // x = 1 leads into a second cube.
+    fixture::Level level({{P(0, 0, 0), P(1, 1, 1), {fixture::Z_MIN, fixture::X_MAX}},
+                          {P(1, 0, 0), P(2, 1, 1), {fixture::X_MIN}}});
+    ASSERT_EQ(level.GetPortal(0, 0)->GetLinkedCell(), nullptr);
+    fixture::CameraPtr camera = fixture::MakeCamera(level.GetCell(0), P(0.5f, 0.5f, 0.1f), 0.0f);
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        camera->MoveForward(0.2f);
+        camera->UpdateVisibility();
+        EXPECT_EQ(camera->GetCell(), level.GetCell(0));
+        ExpectNear(camera->m_vPosition, P(0.5f, 0.5f, 0.1f), "held before the opening");
+        ExpectNear(camera->m_vPrevPosition, P(0.5f, 0.5f, 0.1f), "held before the opening");
+    }
+    // Nothing is seen through it either.
+    EXPECT_EQ(camera->m_VisitedCells, std::vector<Cell*>{level.GetCell(0)});
+    EXPECT_TRUE(g_PortalViewPoints.empty());
+
+    // The linked opening still lets the camera through.
+    camera->m_vPosition = P(1.1f, 0.5f, 0.1f);
+    camera->UpdateCell();
+    EXPECT_EQ(camera->GetCell(), level.GetCell(1));
+}
+
+TEST(Camera, DrawVisibleDrawsRaysThenCellsThenRenderParts)
+{
+    fixture::Level level(fixture::Row(2));
+    fixture::CameraPtr camera = fixture::MakeCamera(level.GetCell(0), P(0.5f, 0.25f, 0.75f), 0.0f);
+    Sphere sphere(level.GetCell(1), P(0.5f, 0.5f, -0.5f));
+    SceneObject point(level.GetCell(1)); // nothing to render: skipped
+    point.GetObjectType() = OBJ_POINT;
+
+    camera->m_VisitedCells = {level.GetCell(1), level.GetCell(0)};
+    camera->m_VisibleObjects = {&point, &sphere};
+    g_PortalViewPoints = {P(1, 2, 3), P(-1, -2, -3)};
+
+    glrecord::Reset();
+    level.GetCell(1)->Draw();
+    level.GetCell(0)->Draw();
+    sphere.Render();
+    const std::vector<std::string> drawn = glrecord::Texts();
+
+    std::vector<std::string> expected = {
+        glrecord::Call("glDisable", {GL_LIGHTING}),
+        glrecord::Call("glBegin", {GL_LINES}),
+        glrecord::Call("glVertex3f", {0.5, 0.25, 0.75}),
+        glrecord::Call("glVertex3f", {1, 2, 3}),
+        glrecord::Call("glVertex3f", {0.5, 0.25, 0.75}),
+        glrecord::Call("glVertex3f", {-1, -2, -3}),
+        glrecord::Call("glEnd"),
+        glrecord::Call("glEnable", {GL_LIGHTING}),
+    };
+    expected.insert(expected.end(), drawn.begin(), drawn.end());
+
+    glrecord::Reset();
+    camera->DrawVisible();
+    EXPECT_EQ(glrecord::Texts(), expected);
+    g_PortalViewPoints.clear();
+}
+
+TEST(CameraDeathTest, VisitCellNeedsACell)
+{
+    fixture::Level level(fixture::Row(1));
+    fixture::CameraPtr camera = fixture::MakeCamera(level.GetCell(0), P(0.5f, 0.5f, 0.5f), 0.0f);
+    EXPECT_DEATH(camera->VisitCell(Frustum(), nullptr), "cell");
+}

@@ -1,0 +1,90 @@
+// Small test levels built from axis-aligned boxes.
+//
+// Each box becomes one convex cell whose walls are wound counter-clockwise
+// seen from inside; a side named as an opening gets no wall but a portal
+// (clockwise seen from inside), and portals of different cells whose centres
+// meet are linked as twins. An opening with no partner stays untwinned.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "objects/camera.h"
+#include "world/cell.h"
+#include "world/portal.h"
+
+namespace fixture
+{
+    enum Side
+    {
+        X_MIN,
+        X_MAX,
+        Y_MIN,
+        Y_MAX,
+        Z_MIN,
+        Z_MAX
+    };
+
+    struct Box
+    {
+        XVector lo;
+        XVector hi;
+        std::vector<Side> openings; // in the order the cell lists its portals
+    };
+
+    class Level
+    {
+    public:
+        explicit Level(const std::vector<Box>& boxes);
+        Level(const Level&) = delete;
+        Level& operator=(const Level&) = delete;
+
+        Cell* GetCell(size_t index) { return &m_Cells[index]; }
+        Portal* GetPortal(size_t cell, size_t index) { return m_Cells[cell].m_Portals[index]; }
+
+        // Sized once: portals and objects point into it.
+        std::vector<Cell> m_Cells;
+
+    private:
+        std::vector<std::unique_ptr<Portal>> m_OwnedPortals;
+    };
+
+    // A lone portal with the outline given clockwise seen from inside the cell
+    // that owns it (no owner, no twin).
+    std::unique_ptr<Portal> MakePortal(const PointList& outline);
+
+    // The outline of a box side, clockwise seen from inside the box.
+    PointList SideOutline(const XVector& lo, const XVector& hi, Side side);
+
+    // Deletes an object and takes it out of the list of the cell it was
+    // built in, as the application does.
+    struct Unlist
+    {
+        Cell* m_pHome;
+        void operator()(SceneObject* object) const;
+    };
+    using CameraPtr = std::unique_ptr<Camera, Unlist>;
+
+    // A camera as the application makes it (45 degrees, near 0.05, far 50,
+    // whole window), at a position and yaw in degrees.
+    CameraPtr MakeCamera(Cell* cell, const XVector& position, float yaw);
+
+    // Sets the window size for one test and restores it afterwards.
+    class WindowSize
+    {
+    public:
+        WindowSize(int32_t width, int32_t height);
+        ~WindowSize();
+
+    private:
+        int32_t m_nWidth, m_nHeight;
+    };
+
+    // A row of unit cubes along -z: cell i spans z in [-i, 1 - i].
+    std::vector<Box> Row(size_t count);
+
+    // count x count unit cubes in the xz plane, every inner side open:
+    // cell (i, j) spans x in [i, i + 1] and z in [-j, 1 - j].
+    std::vector<Box> Grid(size_t count);
+}
