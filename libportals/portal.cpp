@@ -27,6 +27,21 @@ bool Portal::Faces(const XVector& direction) const
     return double(Dot(direction, GetPlane().GetNormal())) < 0.3;
 }
 
+bool Portal::Surrounds(const XVector& point) const
+{
+    const XVector normal = GetPlane().GetNormal();
+    const size_t count = m_Vertices.size();
+    for (size_t i = 0; i < count; ++i)
+    {
+        const XVector& to = m_Vertices[(i + 1) % count];
+        Plane side;
+        side.FromPoints(m_Vertices[i], to, to + normal);
+        if (side.Distance(point) < 0.0f)
+            return false;
+    }
+    return true;
+}
+
 int Portal::ClassifyView(const XVector& eye, const PointList& nearRectangle, PointList& hits, Frustum& prism) const
 {
     assert(m_Vertices.size() >= 3);

@@ -140,11 +140,32 @@ void Camera::UpdateCell()
         return;
     }
 
+    // A doorway is cut into a wall, and the wall's pieces lie in the plane of
+    // the opening: a camera walking through the doorway comes within the
+    // margin of that plane before it passes it. While the camera stands in
+    // the opening, those pieces do not hold it back.
+    Plane doorway;
+    const Plane* opening = nullptr;
+    for (const Portal* portal : m_pCell->m_Portals)
+    {
+        if (portal->Surrounds(m_vPosition))
+        {
+            doorway = portal->GetPlane();
+            opening = &doorway;
+            break;
+        }
+    }
+    if (opening && m_pCell->IsClear(m_vPosition, length, opening))
+    {
+        m_vPrevPosition = m_vPosition;
+        return;
+    }
+
     // Slide from the last accepted position along the wall, in the direction
     // of the part of the facing direction that runs along it. Two walls within
     // the margin give no slide at all, which puts the camera back where it was.
     XVector slide(0.0f, 0.0f, 0.0f, 1.0f);
-    m_pCell->Slide(m_vPosition, GetForward(), slide, length);
+    m_pCell->Slide(m_vPosition, GetForward(), slide, length, opening);
     m_vPosition = m_vPrevPosition + slide * length;
 }
 

@@ -1,6 +1,8 @@
 // Cell drawing and the wall tests that keep the camera off the walls.
 #include "world/cell.h"
 
+#include <cmath>
+
 #include <GL/gl.h>
 
 void Cell::Draw() const
@@ -18,11 +20,23 @@ void Cell::Draw() const
     }
 }
 
-bool Cell::IsClear(const XVector& point, float margin) const
+namespace
+{
+    // Walls around a doorway are cut into pieces that share one plane; the
+    // pieces are built from the same corner numbers, so their planes agree to
+    // within rounding.
+    bool SamePlane(const Plane& a, const Plane& b)
+    {
+        return std::fabs(a.nx - b.nx) + std::fabs(a.ny - b.ny) + std::fabs(a.nz - b.nz) < 1e-4f &&
+               std::fabs(a.d - b.d) < 1e-3f;
+    }
+}
+
+bool Cell::IsClear(const XVector& point, float margin, const Plane* opening) const
 {
     for (const Polygon& polygon : m_Polygons)
     {
-        if (polygon.m_Plane.Distance(point) < margin)
+        if (polygon.m_Plane.Distance(point) < margin && !(opening && SamePlane(polygon.m_Plane, *opening)))
         {
             return false;
         }
@@ -30,13 +44,19 @@ bool Cell::IsClear(const XVector& point, float margin) const
     return true;
 }
 
-bool Cell::Slide(const XVector& point, const XVector& direction, XVector& accumulator, float margin) const
+bool Cell::Slide(const XVector& point, const XVector& direction, XVector& accumulator, float margin,
+                 const Plane* opening) const
 {
     bool touched = false;
+    const Plane* touchedPlane = nullptr;
     for (const Polygon& polygon : m_Polygons)
     {
         const Plane& plane = polygon.m_Plane;
         if (!(plane.Distance(point) < margin))
+        {
+            continue;
+        }
+        if ((opening && SamePlane(plane, *opening)) || (touchedPlane && SamePlane(plane, *touchedPlane)))
         {
             continue;
         }
@@ -52,6 +72,7 @@ bool Cell::Slide(const XVector& point, const XVector& direction, XVector& accumu
         accumulator.x += t * (-plane.nz);
         accumulator.z += t * plane.nx;
         touched = true;
+        touchedPlane = &plane;
     }
     return !touched;
 }

@@ -42,13 +42,18 @@ public:
     void Draw() const;
 
     // True when the point is at least margin away from every wall plane.
-    // Portal planes are not tested.
-    bool IsClear(const XVector& point, float margin) const;
+    // Portal planes are not tested. Walls lying in the plane `opening`, when
+    // one is given, are left out: the point stands in a doorway cut into them.
+    bool IsClear(const XVector& point, float margin, const Plane* opening = nullptr) const;
 
     // Adds to the accumulator's x and z the part of the direction that runs
     // along the one wall closer than margin (the wall's horizontal tangent,
     // not normalised). True when no wall is that close; false with one wall,
     // and false with x and z of the accumulator zeroed when a second wall is
-    // that close (a corner: no slide). y and w are never changed.
-    bool Slide(const XVector& point, const XVector& direction, XVector& accumulator, float margin) const;
+    // that close (a corner: no slide). y and w are never changed. A wall cut
+    // into pieces around a doorway is one wall: pieces lying in the plane of
+    // one already met add nothing more. Walls in the plane `opening` are left
+    // out, as for IsClear.
+    bool Slide(const XVector& point, const XVector& direction, XVector& accumulator, float margin,
+               const Plane* opening = nullptr) const;
 };

@@ -58,6 +58,9 @@ public:
     Cell* GetLinkedCell() const { return m_pTwin ? m_pTwin->m_pCell : nullptr; }
 
     bool Faces(const XVector& direction) const;
+    // True when the point lies within the opening's outline seen along the
+    // portal's normal (inside its prism), on either side of its plane.
+    bool Surrounds(const XVector& point) const;
     int ClassifyView(const XVector& eye, const PointList& nearRectangle, PointList& hits, Frustum& prism) const;
     Frustum ViewThrough(const XVector& eye, const PointList& nearRectangle, PointList& viewPoints,
                         const Frustum& cameraFrustum) const;

@@ -1,7 +1,7 @@
 # A damaged, empty or missing "TestLevel.mod" ends the program with one clear
 # line on standard error and a non-zero status, never a crash.
 set -uo pipefail
-source "$(dirname "$0")/common.sh" "$1" "$2" bad_level
+source "$(dirname "$0")/common.bash" "$1" "$2" bad_level
 quorlin_start_xvfb || fail "Xvfb did not start"
 
 run_case() {

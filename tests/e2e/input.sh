@@ -3,7 +3,7 @@
 # the trailer, and its frames hold the key states that were sent. An unknown
 # key prints its line; the second right click ends the process with status 0.
 set -uo pipefail
-source "$(dirname "$0")/common.sh" "$1" "$2" input
+source "$(dirname "$0")/common.bash" "$1" "$2" input
 
 start_program
 sleep 0.3
@@ -24,22 +24,20 @@ frames=$(( (size - 104 - 16) / 32 ))
 [ "$frames" -gt 10 ] || fail "only $frames frames recorded"
 [ $(( 104 + 32 * frames + 16 )) -eq "$size" ] || fail "poo.rpy is $size bytes: not 104 + 32 x frames + 16"
 
-mapfile -t B < <(od -An -tx1 -v "$WORK/poo.rpy" | tr -s ' \n' '\n' | grep -v '^$')
-hex() { local s="" i; for ((i = $1; i < $1 + $2; i++)); do s+=${B[$i]}; done; echo "$s"; }
+hex() { od -An -v -tx1 -j "$1" -N "$2" "$WORK/poo.rpy" | tr -d ' \n'; }
 [ "$(hex 0 16)" = "504c41594241434b0000000100000001" ] || fail "wrong magic: $(hex 0 16)"
 [ "$(hex 16 4)" = "01000000" ] || fail "expected one recorded object"
 [ "$(hex $((size - 16)) 16)" = "504c41594241434b20534f5254454400" ] || fail "wrong trailer"
 
-# Frame: time, presses C R L P (int32), axes walk turn climb (float32).
-walk_fwd=0; turn_right=0; pressed_c=0; idle=0
-for ((f = 0; f < frames; f++)); do
-    o=$((104 + 32 * f))
-    [ "$(hex $((o + 4)) 4)" != "00000000" ] && pressed_c=$((pressed_c + 1))
-    walk=$(hex $((o + 20)) 4); turn=$(hex $((o + 24)) 4)
-    [ "$walk" = "0000803f" ] && walk_fwd=$((walk_fwd + 1))
-    [ "$turn" = "000080bf" ] && turn_right=$((turn_right + 1))
-    [ "$walk" = "00000000" ] && [ "$turn" = "00000000" ] && idle=$((idle + 1))
-done
+# One line per frame: time, presses C R L P (int32), axes walk turn climb (float32).
+read -r walk_fwd turn_right pressed_c idle < <(
+    od -An -v -tx1 -w32 -j 104 -N $((frames * 32)) "$WORK/poo.rpy" | awk '
+        { c = $5 $6 $7 $8; walk = $21 $22 $23 $24; turn = $25 $26 $27 $28
+          if (c != "00000000") pc++
+          if (walk == "0000803f") wf++
+          if (turn == "000080bf") tr++
+          if (walk == "00000000" && turn == "00000000") idle++ }
+        END { print wf + 0, tr + 0, pc + 0, idle + 0 }')
 [ "$walk_fwd" -gt 0 ] || fail "no frame records W held (walk axis +1)"
 [ "$turn_right" -gt 0 ] || fail "no frame records D held (turn axis -1)"
 [ "$pressed_c" -ge 1 ] || fail "no frame records the C press"

@@ -2,7 +2,7 @@
 # level build's lines and then the key help, draws the head-up line, and two
 # right clicks end it with status 0.
 set -uo pipefail
-source "$(dirname "$0")/common.sh" "$1" "$2" startup
+source "$(dirname "$0")/common.bash" "$1" "$2" startup
 
 start_program
 [ "$(xdotool search --name '^Quorlin Test1$' | wc -l)" -eq 1 ] || fail "expected exactly one window"

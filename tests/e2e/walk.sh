@@ -3,7 +3,7 @@
 # build/e2e-shots/walk. After the first right click the recording is replayed:
 # the camera must walk exactly the recorded path, frame for frame.
 set -uo pipefail
-source "$(dirname "$0")/common.sh" "$1" "$2" walk
+source "$(dirname "$0")/common.bash" "$1" "$2" walk
 export QUORLIN_TRACE="$WORK/trace.txt"
 
 hold() { xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"; sleep 0.1; }

@@ -1,0 +1,106 @@
+// Walking through doorways cut into walls, and along such walls.
+//
+// A doorway smaller than its wall leaves the wall in pieces that lie in the
+// plane of the opening. The camera must pass through the doorway at any
+// steady frame time, and slide along a wall with a doorway in it as it slides
+// along a plain wall.
+#include "levelfixture.h"
+
+#include "world/boxlevel.h"
+#include "world/levelbuild.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+    // Two rooms, south (z 0..10) and north (z -10..0), 10 wide and 4 high,
+    // joined by a door 2 wide and 2.5 high in the middle of the shared wall.
+    class TwoRooms : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            BoxLevel level;
+            level.AddCell("south", 0, 10, 0, 4, 0, 10);
+            level.AddCell("north", 0, 10, 0, 4, -10, 0);
+            std::string error;
+            ASSERT_TRUE(level.Connect(0, 1, 4, 6, 0, 2.5f, error)) << error;
+            m_Cells.resize(2);
+            testing::internal::CaptureStdout();
+            for (size_t i = 0; i < 2; ++i)
+            {
+                MeshRecord record;
+                ASSERT_TRUE(level.MakeMesh(i, record, error)) << error;
+                BuildCell(record, m_Cells[i]);
+            }
+            LinkPortals(m_Cells);
+            testing::internal::GetCapturedStdout();
+            ASSERT_EQ(m_Cells[0].m_Portals.size(), 1u);
+            ASSERT_GT(m_Cells[0].m_Polygons.size(), 6u) << "the shared wall is cut around the door";
+        }
+
+        void TearDown() override { ReleaseLevel(m_Cells); }
+
+        // Walks `steps` steps of `step` units along the camera's facing
+        // direction, settling each as a frame does.
+        static void Walk(Camera& camera, int steps, float step)
+        {
+            for (int i = 0; i < steps; ++i)
+            {
+                camera.MoveForward(step);
+                camera.UpdateCell();
+            }
+        }
+
+        std::vector<Cell> m_Cells;
+    };
+}
+
+TEST_F(TwoRooms, WalkingStraightThroughTheDoorChangesCellAtAnySteadyStep)
+{
+    for (float step : {0.005f, 0.02f, 0.05f, 0.2f})
+    {
+        fixture::CameraPtr camera = fixture::MakeCamera(&m_Cells[0], XVector(5, 1.5f, 5, 1), 0.0f);
+        Walk(*camera, int(8.0f / step), step);
+        EXPECT_EQ(camera->GetCell(), &m_Cells[1]) << "step " << step;
+        EXPECT_LT(camera->GetPosition().z, -2.0f) << "step " << step;
+    }
+}
+
+TEST_F(TwoRooms, ADiagonalWalkIntoTheDoorPassesToo)
+{
+    // From the south-west, heading north-east (yaw -20 degrees) at the door.
+    fixture::CameraPtr camera = fixture::MakeCamera(&m_Cells[0], XVector(3.8f, 1.5f, 5, 1), -20.0f);
+    Walk(*camera, 400, 0.02f);
+    EXPECT_EQ(camera->GetCell(), &m_Cells[1]);
+}
+
+TEST_F(TwoRooms, AWallWithADoorInItIsSlidAlongLikeAPlainWall)
+{
+    // Heading north-west into the shared wall west of the door: the camera
+    // ends at the wall and slides west along it, as it does along the plain
+    // west wall when heading south-west into it.
+    const struct
+    {
+        XVector start;
+        float yaw;
+        int axis; // 0: slides along x, 2: along z
+        float towards;
+    } cases[] = {
+        {XVector(3.0f, 1.5f, 2.0f, 1), 45.0f, 0, -1.0f},  // into the cut wall
+        {XVector(2.0f, 1.5f, 5.0f, 1), 135.0f, 2, 1.0f},  // into the plain west wall
+    };
+    for (const auto& c : cases)
+    {
+        fixture::CameraPtr camera = fixture::MakeCamera(&m_Cells[0], c.start, c.yaw);
+        Walk(*camera, 200, 0.02f);
+        const XVector& p = camera->GetPosition();
+        const float moved = c.axis == 0 ? p.x - c.start.x : p.z - c.start.z;
+        EXPECT_GT(moved * c.towards, 1.0f) << "yaw " << c.yaw;
+        EXPECT_EQ(camera->GetCell(), &m_Cells[0]);
+        EXPECT_TRUE(m_Cells[0].IsClear(p, 0.0f)) << "the camera stays inside its cell";
+    }
+}
