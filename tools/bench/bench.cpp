@@ -1,0 +1,211 @@
+// Benchmarks of the per-frame visibility pass and the geometry under it, on
+// the shipped level and on generated grids of rooms.
+//
+//   build/quorlin-bench [--benchmark_filter=...] [--benchmark_repetitions=N]
+//
+// Each pass benchmark cycles through a fixed set of camera placements (random
+// but seeded: every run measures the same work) and reports the cells entered
+// and objects listed per pass beside the time.
+#include "libportals/frustum.h"
+#include "objects/camera.h"
+#include "objects/sceneobject.h"
+#include "world/boxlevel.h"
+#include "world/levelbuild.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+    // The level build reports its progress on standard output; benchmarks
+    // keep their own output clean.
+    class QuietStdout
+    {
+    public:
+        QuietStdout()
+        {
+            std::fflush(stdout);
+            m_nSaved = dup(1);
+            FILE* null = std::fopen("/dev/null", "w");
+            dup2(fileno(null), 1);
+            std::fclose(null);
+        }
+        ~QuietStdout()
+        {
+            std::fflush(stdout);
+            dup2(m_nSaved, 1);
+            close(m_nSaved);
+        }
+
+    private:
+        int m_nSaved;
+    };
+
+    struct Placement
+    {
+        size_t cell;
+        XVector position;
+        float yaw;
+    };
+
+    // A built level with a camera, spheres scattered in its cells, and a set
+    // of camera placements inside its cells.
+    struct Scene
+    {
+        std::vector<Cell> cells;
+        std::vector<Placement> placements;
+        std::vector<std::unique_ptr<Sphere>> spheres;
+        std::unique_ptr<Camera> camera;
+
+        explicit Scene(const BoxLevel& level)
+        {
+            cells.resize(level.m_Cells.size());
+            {
+                QuietStdout quiet;
+                std::string error;
+                for (size_t i = 0; i < cells.size(); ++i)
+                {
+                    MeshRecord record;
+                    if (!level.MakeMesh(i, record, error))
+                    {
+                        std::fprintf(stderr, "cannot build cell %zu: %s\n", i, error.c_str());
+                        std::exit(1);
+                    }
+                    BuildCell(record, cells[i]);
+                }
+                LinkPortals(cells);
+            }
+
+            std::mt19937 random(1234);
+            std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+            for (size_t i = 0; i < cells.size(); ++i)
+            {
+                const BoxCell& box = level.m_Cells[i];
+                // Three spheres per cell, and eight placements per cell, kept
+                // half a unit off the walls.
+                auto inside = [&](float y) {
+                    return XVector(box.m_fX0 + 0.5f + unit(random) * (box.m_fX1 - box.m_fX0 - 1.0f), y,
+                                   box.m_fZ0 + 0.5f + unit(random) * (box.m_fZ1 - box.m_fZ0 - 1.0f), 1.0f);
+                };
+                for (int k = 0; k < 3; ++k)
+                    spheres.emplace_back(new Sphere(&cells[i], inside(box.m_fY0 + 1.0f)));
+                for (int k = 0; k < 8; ++k)
+                    placements.push_back({i, inside(box.m_fY0 + 1.5f), unit(random) * 360.0f});
+            }
+            std::shuffle(placements.begin(), placements.end(), random);
+
+            g_nWindowWidth = 600;
+            g_nWindowHeight = 600;
+            camera.reset(new Camera(&cells[0]));
+            camera->SetProjection(45.0f, 0.05f, 50.0f);
+            camera->SetViewportFractions(1.0f, 1.0f, 0.0f, 0.0f);
+        }
+
+        ~Scene()
+        {
+            for (Cell& cell : cells)
+                cell.m_Objects.clear();
+            spheres.clear();
+            camera.reset();
+            ReleaseLevel(cells);
+        }
+
+        void Place(const Placement& p)
+        {
+            camera->m_pCell = &cells[p.cell];
+            camera->SetPosition(p.position.x, p.position.y, p.position.z);
+            camera->m_Angles.Y() = p.yaw;
+        }
+    };
+
+    void RunPasses(benchmark::State& state, Scene& scene)
+    {
+        size_t next = 0, visited = 0, objects = 0, passes = 0;
+        for (auto _ : state)
+        {
+            scene.Place(scene.placements[next]);
+            next = (next + 1) % scene.placements.size();
+            scene.camera->UpdateVisibility();
+            visited += scene.camera->m_VisitedCells.size();
+            objects += scene.camera->m_VisibleObjects.size();
+            ++passes;
+        }
+        state.counters["cells/pass"] = double(visited) / double(passes);
+        state.counters["objects/pass"] = double(objects) / double(passes);
+    }
+
+    void BM_VisibilityPass_ShippedLevel(benchmark::State& state)
+    {
+        Scene scene(MakeTestLevel());
+        RunPasses(state, scene);
+    }
+    BENCHMARK(BM_VisibilityPass_ShippedLevel);
+
+    void BM_VisibilityPass_Grid(benchmark::State& state)
+    {
+        const int n = int(state.range(0));
+        Scene scene(MakeGridLevel(n, n));
+        state.counters["cells"] = double(scene.cells.size());
+        RunPasses(state, scene);
+    }
+    BENCHMARK(BM_VisibilityPass_Grid)->Arg(4)->Arg(8)->Arg(16)->Arg(32);
+
+    // The shipped level seen from its start point, looking down the sight
+    // line through four doorways: the deepest pass of the level.
+    void BM_VisibilityPass_StartView(benchmark::State& state)
+    {
+        Scene scene(MakeTestLevel());
+        scene.placements.assign(1, Placement{0, XVector(-5.0f, 3.0f, 5.0f, 1.0f), 0.0f});
+        RunPasses(state, scene);
+    }
+    BENCHMARK(BM_VisibilityPass_StartView);
+
+    void BM_LevelBuild_Grid(benchmark::State& state)
+    {
+        const BoxLevel level = MakeGridLevel(int(state.range(0)), int(state.range(0)));
+        std::vector<MeshRecord> records(level.m_Cells.size());
+        std::string error;
+        for (size_t i = 0; i < records.size(); ++i)
+            level.MakeMesh(i, records[i], error);
+        for (auto _ : state)
+        {
+            QuietStdout quiet;
+            std::vector<Cell> cells(records.size());
+            for (size_t i = 0; i < records.size(); ++i)
+                BuildCell(records[i], cells[i]);
+            LinkPortals(cells);
+            ReleaseLevel(cells);
+        }
+    }
+    BENCHMARK(BM_LevelBuild_Grid)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
+
+    // A frustum through a square portal clipping a larger square that
+    // straddles it: the inner step of every deeper portal.
+    void BM_FrustumClassifyAndClip(benchmark::State& state)
+    {
+        const XVector eye(0.0f, 0.0f, 0.0f, 1.0f);
+        const PointList portal = {XVector(-1, 1, -2, 1), XVector(1, 1, -2, 1), XVector(1, -1, -2, 1),
+                                  XVector(-1, -1, -2, 1)};
+        const PointList outline = {XVector(-0.5f, 3, -4, 1), XVector(3, 3, -4, 1), XVector(3, -0.5f, -4, 1),
+                                   XVector(-0.5f, -0.5f, -4, 1)};
+        const Frustum frustum(eye, portal);
+        PointList clipped;
+        for (auto _ : state)
+        {
+            const int classification = frustum.Classify(outline);
+            frustum.Clip(clipped, outline);
+            benchmark::DoNotOptimize(classification);
+            benchmark::DoNotOptimize(clipped.data());
+        }
+    }
+    BENCHMARK(BM_FrustumClassifyAndClip);
+}
+
+BENCHMARK_MAIN();
