@@ -456,7 +456,7 @@ namespace
 {
     // Under the Itanium C++ ABI a pointer to a virtual member function holds
     // 1 + the byte offset of its virtual table entry. The two destructor
-    // entries come first, so the design's slot n is entry n + 1.
+    // entries come first, so the renderer's slot n (slot 0 being the destructor) is entry n + 1.
     template <typename Member>
     long SlotOf(Member member)
     {
