@@ -9,6 +9,7 @@
 #include "libplayback/playbackbase.h"
 #include "objects/camera.h"
 #include "objects/sceneobject.h"
+#include "world/levelbuild.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -71,6 +72,21 @@ protected:
         ASSERT_TRUE(InitApplication());
         testing::internal::GetCapturedStdout();
         Reshape(600, 600);
+    }
+
+    // The program keeps these until the process ends; the test hands them
+    // back so that leak checks see only real leaks.
+    static void TearDownTestSuite()
+    {
+        DeleteAllObjects();
+        Camera* camera = GetMainCamera();
+        std::vector<SceneObject*>& objects = g_Cells[0].m_Objects; // the cell it was built in
+        objects.erase(std::remove(objects.begin(), objects.end(), camera), objects.end());
+        delete camera;
+        GetPlayback()->Close();
+        GameControllerFactory::DestroyInstance();
+        ReleaseLevel(g_Cells);
+        g_Cells.clear();
     }
 
     void SetUp() override
