@@ -29,18 +29,27 @@ shot 02-walked
 xdotool key l; sleep 0.2
 hold a 0.5
 xdotool key l; sleep 0.2
-shot 03-turned-sphere
+shot 03-turned-two-spheres
 hold d 0.9
 hold w 0.8
 shot 04-further
 xdotool key c
-shot 05-overview
+shot 05-overview-camera-marker
+# From outside: all cells, seen from above (tilt 90 degrees, zoom out, pan).
 xdotool key r
-shot 06-overview-all-cells
+xdotool mousemove --window "$WID" 300 100 mousedown 1 mousemove --window "$WID" 300 200 \
+    mousemove --window "$WID" 300 280 mouseup 1
+xdotool mousemove --window "$WID" 599 300 mousedown 1 mousedown 2 mousemove --window "$WID" 300 300 \
+    mousemove --window "$WID" 0 300 mouseup 2 mouseup 1
+xdotool mousemove --window "$WID" 599 300 mousedown 1 mousedown 2 mousemove --window "$WID" 399 300 mouseup 2 mouseup 1
+xdotool mousemove --window "$WID" 300 300 mousedown 2 mousemove --window "$WID" 390 150 mouseup 2
+shot 06-level-from-above-south
+xdotool mousemove --window "$WID" 300 100 mousedown 2 mousemove --window "$WID" 300 550 mouseup 2
+shot 07-level-from-above-north
 xdotool key r
 xdotool key c
 xdotool click 3
-sleep 2
-shot 07-replay
+sleep 1.5
+shot 08-replaying
 xdotool click 3
 wait "$PID" || { echo "the test bed ended with status $?" >&2; exit 1; }

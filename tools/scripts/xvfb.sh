@@ -33,7 +33,7 @@ quorlin_wait_window() {
     local limit=${1:-20} i
     WID=""
     for i in $(seq 1 $((limit * 20))); do
-        WID=$(xdotool search --name '^Quorlin Test1$' 2>/dev/null | head -n1)
+        WID=$(xdotool search --name '^Quorlin Test1$' 2>/dev/null | head -n1 || true)
         [ -n "$WID" ] && { xdotool mousemove --window "$WID" 300 300; return 0; }
         sleep 0.05
     done
