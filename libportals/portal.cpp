@@ -117,8 +117,16 @@ int Portal::ClassifyView(const XVector& eye, const PointList& nearRectangle, Poi
 Frustum Portal::ViewThrough(const XVector& eye, const PointList& nearRectangle, PointList& viewPoints,
                             const Frustum& cameraFrustum) const
 {
+    Frustum through;
+    ViewThrough(eye, nearRectangle, viewPoints, cameraFrustum, through);
+    return through;
+}
+
+void Portal::ViewThrough(const XVector& eye, const PointList& nearRectangle, PointList& viewPoints,
+                         const Frustum& cameraFrustum, Frustum& through) const
+{
     // Scratch lists reused from call to call, so that a warm pass allocates
-    // only the volume it returns.
+    // nothing.
     thread_local Frustum prism;
     thread_local PointList hits;
     thread_local PointList clipped;
@@ -129,18 +137,21 @@ Frustum Portal::ViewThrough(const XVector& eye, const PointList& nearRectangle, 
     case VIEW_INSIDE:
         // The whole view passes through the portal: the camera's own volume.
         viewPoints = hits;
-        return Frustum(eye, hits);
+        through.FromPolygon(eye, hits);
+        return;
 
     case VIEW_OUTSIDE:
         switch (cameraFrustum.Classify(m_Vertices))
         {
         case INSIDE:
             viewPoints = m_Vertices;
-            return Frustum(eye, m_Vertices);
+            through.FromPolygon(eye, m_Vertices);
+            return;
         case STRADDLING:
             break;
         default:
-            return Frustum();
+            through.m_Planes.clear();
+            return;
         }
         break;
 
@@ -156,12 +167,15 @@ Frustum Portal::ViewThrough(const XVector& eye, const PointList& nearRectangle, 
         const XVector facing = cameraFrustum.m_Planes[0].GetNormal();
         const XVector normal = GetPlane().GetNormal();
         if (Dot(normal, facing) < 0.2f && Dot(GetCentre() - eye, facing) > 0.45f)
-            return Frustum(eye, m_Vertices);
-        return Frustum();
+            through.FromPolygon(eye, m_Vertices);
+        else
+            through.m_Planes.clear();
+        return;
     }
 
     default:
-        return Frustum();
+        through.m_Planes.clear();
+        return;
     }
 
     // Keep the part of the view's footprint on the portal's plane that lies
@@ -176,7 +190,10 @@ Frustum Portal::ViewThrough(const XVector& eye, const PointList& nearRectangle, 
     }
     // Fewer than 3 points enclose nothing (and cannot make a volume).
     if (clipped.size() < 3)
-        return Frustum();
+    {
+        through.m_Planes.clear();
+        return;
+    }
     viewPoints = clipped;
-    return Frustum(eye, clipped);
+    through.FromPolygon(eye, clipped);
 }

@@ -195,13 +195,13 @@ void Camera::UpdateVisibility()
         if (!next)
             continue;
         m_ViewPoints.clear();
-        const Frustum through = portal->ViewThrough(m_vPosition, m_NearRectangle, m_ViewPoints, m_ViewFrustum);
+        portal->ViewThrough(m_vPosition, m_NearRectangle, m_ViewPoints, m_ViewFrustum, m_PortalView);
         // A volume through a polygon has at least 4 planes; fewer means that
         // nothing is seen through this portal.
-        if (through.GetPlaneCount() < 4)
+        if (m_PortalView.GetPlaneCount() < 4)
             continue;
         g_PortalViewPoints.insert(g_PortalViewPoints.end(), m_ViewPoints.begin(), m_ViewPoints.end());
-        VisitCell(through, next);
+        VisitCell(m_PortalView, next);
     }
 
     std::sort(m_VisibleObjects.begin(), m_VisibleObjects.end(), std::less<SceneObject*>());

@@ -90,6 +90,7 @@ private:
     size_t m_nDepth = 0;
     XVector m_vPassForward;  // facing direction, taken at the outermost VisitCell
     Frustum m_ViewFrustum;
+    Frustum m_PortalView;   // the volume through one portal of the camera's own cell
     PointList m_NearRectangle;
     PointList m_ViewPoints;
 };

@@ -64,4 +64,7 @@ public:
     int ClassifyView(const XVector& eye, const PointList& nearRectangle, PointList& hits, Frustum& prism) const;
     Frustum ViewThrough(const XVector& eye, const PointList& nearRectangle, PointList& viewPoints,
                         const Frustum& cameraFrustum) const;
+    // The same, written into `through`, whose storage is reused.
+    void ViewThrough(const XVector& eye, const PointList& nearRectangle, PointList& viewPoints,
+                     const Frustum& cameraFrustum, Frustum& through) const;
 };

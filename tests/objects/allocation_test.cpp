@@ -1,0 +1,85 @@
+// The visibility pass runs every frame: once its buffers have grown to the
+// level's needs, a pass must not allocate at all.
+#include "levelfixture.h"
+
+#include "world/levelbuild.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+#include <random>
+
+namespace
+{
+    bool s_bCounting = false;
+    long s_nAllocations = 0;
+}
+
+void* operator new(std::size_t size)
+{
+    if (s_bCounting)
+        ++s_nAllocations;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+TEST(VisibilityPass, AWarmPassAllocatesNothing)
+{
+    std::vector<Cell> cells;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(LoadLevel(QUORLIN_SOURCE_DIR "/levels/TestLevel.mod", cells));
+    testing::internal::GetCapturedStdout();
+    fixture::WindowSize window(600, 600);
+
+    // Placements all over the level, each facing a random way.
+    struct Placement
+    {
+        Cell* cell;
+        XVector position;
+        float yaw;
+    };
+    std::vector<Placement> placements;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (Cell& cell : cells)
+    {
+        XVector lo = cell.m_Vertices[0], hi = cell.m_Vertices[0];
+        for (const XVector& v : cell.m_Vertices)
+        {
+            lo = XVector(std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z), 1.0f);
+            hi = XVector(std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z), 1.0f);
+        }
+        for (int i = 0; i < 10; ++i)
+        {
+            const XVector p(lo.x + 0.2f + unit(random) * (hi.x - lo.x - 0.4f), lo.y + 1.5f,
+                            lo.z + 0.2f + unit(random) * (hi.z - lo.z - 0.4f), 1.0f);
+            placements.push_back({&cell, p, unit(random) * 360.0f});
+        }
+    }
+
+    {
+        fixture::CameraPtr camera = fixture::MakeCamera(&cells[0], XVector(-5, 3, 5, 1), 0.0f);
+        size_t entered = 0;
+        for (int round = 0; round < 2; ++round)
+        {
+            s_bCounting = round == 1;
+            for (const Placement& p : placements)
+            {
+                camera->m_pCell = p.cell;
+                camera->SetPosition(p.position.x, p.position.y, p.position.z);
+                camera->m_Angles.Y() = p.yaw;
+                camera->UpdateVisibility();
+                entered += camera->m_VisitedCells.size();
+            }
+            s_bCounting = false;
+        }
+        EXPECT_GT(entered, 2 * placements.size()) << "the passes look through portals";
+        EXPECT_EQ(s_nAllocations, 0);
+    }
+    ReleaseLevel(cells);
+}
