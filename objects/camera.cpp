@@ -131,10 +131,13 @@ void Camera::UpdateCell()
         }
     }
 
-    // The clearance margin is the length of the attempted move, not a fixed
-    // radius: a fast step is held further off the walls than a slow one.
+    // The clearance margin is the length of the attempted move (a fast step is
+    // held further off the walls than a slow one) and never less than the
+    // camera's radius: nearer to a wall than its near plane, the camera would
+    // see through the wall.
     const float length = Length(m_vPosition - m_vPrevPosition);
-    if (crossed || m_pCell->IsClear(m_vPosition, length))
+    const float margin = std::max(length, m_fRadius);
+    if (crossed || m_pCell->IsClear(m_vPosition, margin))
     {
         m_vPrevPosition = m_vPosition;
         return;
@@ -155,7 +158,7 @@ void Camera::UpdateCell()
             break;
         }
     }
-    if (opening && m_pCell->IsClear(m_vPosition, length, opening))
+    if (opening && m_pCell->IsClear(m_vPosition, margin, opening))
     {
         m_vPrevPosition = m_vPosition;
         return;
@@ -165,7 +168,7 @@ void Camera::UpdateCell()
     // of the part of the facing direction that runs along it. Two walls within
     // the margin give no slide at all, which puts the camera back where it was.
     XVector slide(0.0f, 0.0f, 0.0f, 1.0f);
-    m_pCell->Slide(m_vPosition, GetForward(), slide, length, opening);
+    m_pCell->Slide(m_vPosition, GetForward(), slide, margin, opening);
     m_vPosition = m_vPrevPosition + slide * length;
 }
 

@@ -61,12 +61,32 @@ namespace
 
 TEST_F(TwoRooms, WalkingStraightThroughTheDoorChangesCellAtAnySteadyStep)
 {
-    for (float step : {0.005f, 0.02f, 0.05f, 0.2f})
+    for (float radius : {0.0f, 0.05f})
+        for (float step : {0.005f, 0.02f, 0.05f, 0.2f})
+        {
+            fixture::CameraPtr camera = fixture::MakeCamera(&m_Cells[0], XVector(5, 1.5f, 5, 1), 0.0f);
+            camera->SetRadius(radius);
+            Walk(*camera, int(8.0f / step), step);
+            EXPECT_EQ(camera->GetCell(), &m_Cells[1]) << "step " << step << " radius " << radius;
+            EXPECT_LT(camera->GetPosition().z, -2.0f) << "step " << step << " radius " << radius;
+        }
+}
+
+TEST_F(TwoRooms, TheCameraKeepsItsRadiusOffTheWalls)
+{
+    // Small steps at 45 degrees into the west wall (x = 0), then on into the
+    // north-west corner: the camera stays at least its radius from both.
+    for (float step : {0.002f, 0.01f, 0.04f})
     {
-        fixture::CameraPtr camera = fixture::MakeCamera(&m_Cells[0], XVector(5, 1.5f, 5, 1), 0.0f);
-        Walk(*camera, int(8.0f / step), step);
-        EXPECT_EQ(camera->GetCell(), &m_Cells[1]) << "step " << step;
-        EXPECT_LT(camera->GetPosition().z, -2.0f) << "step " << step;
+        fixture::CameraPtr camera = fixture::MakeCamera(&m_Cells[0], XVector(2, 1.5f, 5, 1), 135.0f);
+        camera->SetRadius(0.05f);
+        Walk(*camera, int(6.0f / step), step);
+        EXPECT_GE(camera->GetPosition().x, 0.05f - 1e-5f) << "step " << step;
+        camera->m_Angles.Y() = 45.0f;
+        Walk(*camera, int(12.0f / step), step);
+        EXPECT_GE(camera->GetPosition().x, 0.05f - 1e-5f) << "step " << step;
+        EXPECT_GE(camera->GetPosition().z, 0.05f - 1e-5f) << "step " << step;
+        EXPECT_EQ(camera->GetCell(), &m_Cells[0]);
     }
 }
 
