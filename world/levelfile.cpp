@@ -1,7 +1,9 @@
 // Level model file reader (see levelfile.h).
 #include "world/levelfile.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <locale>
 
@@ -213,10 +215,13 @@ bool ReadLevelModel(const char* fileName, LevelModel& model, std::string& error)
 {
     model.clear();
     const std::string file = std::string("Level file \"") + fileName + "\"";
+    errno = 0;
     std::ifstream in(fileName);
     if (!in)
     {
         error = file + " cannot be opened";
+        if (errno != 0)
+            error += std::string(": ") + std::strerror(errno);
         return false;
     }
     in.imbue(std::locale::classic());

@@ -183,7 +183,7 @@ TEST(LevelFile, MissingFileHasItsOwnMessage)
     std::vector<Cell> cells;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(LoadLevel("/nonexistent/quorlin/TestLevel.mod", cells));
-    EXPECT_EQ("Level file \"/nonexistent/quorlin/TestLevel.mod\" cannot be opened\n",
+    EXPECT_EQ("Level file \"/nonexistent/quorlin/TestLevel.mod\" cannot be opened: No such file or directory\n",
               testing::internal::GetCapturedStderr());
     EXPECT_TRUE(cells.empty());
 }
