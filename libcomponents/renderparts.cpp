@@ -71,13 +71,28 @@ namespace
     int CallOverride(lua_State* L)
     {
         const RenderOverride* replacement = static_cast<const RenderOverride*>(lua_touserdata(L, 1));
-        lua_pushstring(L, replacement->m_Function.c_str());
-        lua_pushstring(L, replacement->m_Node.c_str());
-        lua_pushvalue(L, -2);
-        lua_gettable(L, LUA_GLOBALSINDEX);
+        const std::string& function = replacement->m_Function;
+        // A qualified name such as Lib.draw is looked up field by field, as
+        // the same call written in a script would be; the name is never run.
+        lua_pushvalue(L, LUA_GLOBALSINDEX);
+        size_t start = 0;
+        for (;;)
+        {
+            const size_t dot = function.find('.', start);
+            const size_t end = dot == std::string::npos ? function.size() : dot;
+            if (!lua_istable(L, -1))
+                return luaL_error(L, "RenderAll: no function %s for node %s", function.c_str(),
+                                  replacement->m_Node.c_str());
+            lua_pushlstring(L, function.data() + start, end - start);
+            lua_gettable(L, -2);
+            lua_remove(L, -2);
+            if (dot == std::string::npos)
+                break;
+            start = dot + 1;
+        }
         if (lua_isnil(L, -1))
-            return luaL_error(L, "RenderAll: no function %s for node %s", lua_tostring(L, -3), lua_tostring(L, -2));
-        lua_pushvalue(L, -2);
+            return luaL_error(L, "RenderAll: no function %s for node %s", function.c_str(), replacement->m_Node.c_str());
+        lua_pushstring(L, replacement->m_Node.c_str());
         lua_call(L, 1, 0);
         return 0;
     }

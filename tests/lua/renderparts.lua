@@ -40,6 +40,19 @@ IRender.Enable("c")
 RenderAll()
 assert(RenderCount("a") == 5 and RenderCount("c") == 5 and RenderCount("d") == 5)
 
+-- A qualified name is looked up field by field; a name whose path breaks
+-- off is reported like a missing function.
+IRender.SetOveride("d", "")
+IRender.SetOveride("e", "")
+Lib = {draw = {ball = function(name) mark("lib:" .. name) end}}
+IRender.SetOveride("c", "Lib.draw.ball")
+IRender.SetOveride("d", "Lib.nothing.ball")
+calls = {}
+RenderAll()
+assert(join(calls) == "lib:c", join(calls))
+IRender.SetOveride("c", "")
+IRender.SetOveride("d", "")
+
 -- Wrong arguments raise each method's text; unknown nodes are ignored.
 local errors = {
   {IRender.Render, "[ERROR] Incorrect number of args for IUpdate::Update"},
