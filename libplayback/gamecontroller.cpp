@@ -305,6 +305,16 @@ bool GameController::ReadFrame(FILE* pFile)
     if (std::fread(m_pFrameBuffer.get(), size_t(m_nFrameSize), 1, pFile) != 1)
         return false;
 
+    // An axis reads -1, 0 or 1; a frame with anything else (not a number, a
+    // huge value) is damaged and leaves the actions as they were.
+    const uint8_t* pAxes = m_pFrameBuffer.get() + 4 * (m_PressActions.size() + m_HoldActions.size());
+    for (size_t i = 0; i < m_AxisActions.size(); ++i)
+    {
+        const float value = GetFloat(pAxes + 4 * i);
+        if (!(value >= -1.0f && value <= 1.0f))
+            return false;
+    }
+
     const uint8_t* p = m_pFrameBuffer.get();
     for (PressAction& action : m_PressActions)
     {

@@ -85,6 +85,8 @@ public:
     bool WriteHeader(FILE* pFile) override;
     bool ReadHeader(FILE* pFile) override;
     bool WriteFrame(FILE* pFile) override;
+    // False, with the actions as they were, when the frame is cut short or
+    // holds an axis value outside -1..1 (a damaged file).
     bool ReadFrame(FILE* pFile) override;
     int32_t GetFrameSize() const override { return m_nFrameSize; }
     // Nothing pressed or held and every axis at 0.

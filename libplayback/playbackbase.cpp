@@ -97,6 +97,7 @@ bool PlaybackManager::StartReplay(const char* pName)
     Close();
     m_bRecording = false;
     m_bReplayFinished = false;
+    m_nReplayFrame = 0;
     m_Name = pName;
 
     m_pFile = std::fopen(pName, "rb");
@@ -196,6 +197,11 @@ void PlaybackManager::UpdateRecording()
     }
 }
 
+namespace
+{
+    const float kMaxReplayFrameTime = 60.0f;
+}
+
 void PlaybackManager::UpdateReplay()
 {
     if (m_bReplayFinished)
@@ -213,20 +219,37 @@ void PlaybackManager::UpdateReplay()
         return;
     }
 
+    // A recorded frame time is a timer delta: finite, not negative, and far
+    // below a minute. Anything else is a damaged file, not a frame to move by.
+    if (!(fFrameTime >= 0.0f && fFrameTime <= kMaxReplayFrameTime))
+    {
+        FinishReplay("its frame time is not a time");
+        return;
+    }
+    const float fPreviousFrameTime = g_fFrameTime;
     g_fFrameTime = fFrameTime;
     for (size_t i = 0; i < Registry::Count(); ++i)
     {
         PlaybackBase* pObject = Registry::ms_Pointers[i];
-        pObject->ReadFrame(m_pFile);
+        if (!pObject->ReadFrame(m_pFile))
+        {
+            g_fFrameTime = fPreviousFrameTime;
+            FinishReplay("it holds values no controller can have");
+            return;
+        }
         pObject->Update();
     }
+    ++m_nReplayFrame;
 }
 
 // Every action is let go so that nothing keeps moving once the input stops.
-void PlaybackManager::FinishReplay()
+void PlaybackManager::FinishReplay(const char* pDamage)
 {
     m_bReplayFinished = true;
-    std::printf("Replay finished: no more recorded frames in %s\n", m_Name.c_str());
+    if (pDamage)
+        std::printf("Replay stopped: frame %ld of %s is damaged (%s)\n", m_nReplayFrame + 1, m_Name.c_str(), pDamage);
+    else
+        std::printf("Replay finished: no more recorded frames in %s\n", m_Name.c_str());
     std::fflush(stdout);
     for (size_t i = 0; i < Registry::Count(); ++i)
         Registry::ms_Pointers[i]->OnReplayEnded();

@@ -84,7 +84,9 @@ private:
     bool FailReplay(const std::string& reason);
     void UpdateRecording();
     void UpdateReplay();
-    void FinishReplay();
+    // Ends the replay: says why (no more frames, or a damaged frame) and lets
+    // every action go.
+    void FinishReplay(const char* pDamage = nullptr);
 
     bool m_bRecording = false;
     FILE* m_pFile = nullptr;
@@ -93,6 +95,7 @@ private:
     // of a recording that was never stopped.
     long m_nFramesEnd = 0;
     bool m_bReplayFinished = false;
+    long m_nReplayFrame = 0; // frames replayed so far
 };
 
 PlaybackManager* GetPlayback();

@@ -5,6 +5,9 @@
 #include "libplayback/keyboard.h"
 #include "playbacktest.h"
 
+#include <algorithm>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -252,6 +255,63 @@ TEST_F(PlaybackTest, ReplayEndsAtTheLastWholeFrame)
         EXPECT_EQ(Bits(g_fFrameTime), Bits(fLastFrameTime));
         EXPECT_EQ(g_pController->GetAxis(0), 0.0f);
         EXPECT_EQ(g_pController->GetAxis(1), 0.0f);
+
+        GetPlayback()->Close();
+        GetPlayback()->DeleteAll();
+    }
+}
+
+// Values no recording can hold (a frame time that is not a time, an axis
+// beyond -1..1) stop the replay at that frame: nothing of it is applied, the
+// line says which frame, and every action is let go.
+TEST_F(PlaybackTest, ADamagedFrameStopsTheReplay)
+{
+    const std::vector<std::pair<float, ActionState>> recorded = RecordThreeFrames();
+    ClearRecordingRun();
+    const Bytes file = ReadBytes(m_Path);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+
+    struct Case
+    {
+        const char* m_pName;
+        size_t m_nOffset; // within the second frame
+        float m_fValue;
+        const char* m_pWhy;
+    };
+    const Case cases[] = {
+        {"frame time not a number", 0, nan, "its frame time is not a time"},
+        {"negative frame time", 0, -0.5f, "its frame time is not a time"},
+        {"endless frame time", 0, inf, "its frame time is not a time"},
+        {"frame time of an hour", 0, 3600.0f, "its frame time is not a time"},
+        {"walk axis not a number", 20, nan, "it holds values no controller can have"},
+        {"turn axis of 2", 24, 2.0f, "it holds values no controller can have"},
+        {"climb axis of -1e30", 28, -1e30f, "it holds values no controller can have"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.m_pName);
+        Bytes damaged = file;
+        Bytes value;
+        AddFloat(value, c.m_fValue);
+        std::copy(value.begin(), value.end(), damaged.begin() + long(HEADER_END + FRAME_SIZE + c.m_nOffset));
+        WriteBytes(m_Path, damaged);
+        ASSERT_TRUE(GetPlayback()->StartReplay(m_Path.c_str()));
+
+        GetPlayback()->Update();
+        EXPECT_EQ(Bits(g_fFrameTime), Bits(recorded[0].first));
+        EXPECT_EQ(ActionState::Of(*g_pController), recorded[0].second);
+        GameControllerFactory::GetInstance()->Update();
+
+        testing::internal::CaptureStdout();
+        GetPlayback()->Update();
+        GetPlayback()->Update();
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(output, "Replay stopped: frame 2 of " + m_Path + " is damaged (" + c.m_pWhy + ")\n");
+        EXPECT_TRUE(GetPlayback()->IsReplayFinished());
+        EXPECT_EQ(Bits(g_fFrameTime), Bits(recorded[0].first));
+        for (int16_t id = 0; id < 3; ++id)
+            EXPECT_EQ(Bits(g_pController->GetAxis(id)), Bits(0.0f));
 
         GetPlayback()->Close();
         GetPlayback()->DeleteAll();
