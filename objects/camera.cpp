@@ -110,13 +110,25 @@ void Camera::UpdateCell()
     assert(m_pCell);
 
     // A negative distance to a portal's plane (its normal points into this
-    // cell) means the camera has passed through it; the first such portal
-    // decides.
+    // cell) means the camera has passed through it, when the step met the
+    // plane inside the opening; the first such portal decides.
     bool crossed = false;
     for (const Portal* portal : m_pCell->m_Portals)
     {
-        if (portal->GetPlane().Distance(m_vPosition) < 0.0f)
+        const Plane plane = portal->GetPlane();
+        const float distance = plane.Distance(m_vPosition);
+        if (distance < 0.0f)
         {
+            // A long step (a slow frame) can pass the portal's plane beside
+            // the opening, through the wall around it: only a step that meets
+            // the plane inside the opening goes through.
+            const float before = plane.Distance(m_vPrevPosition);
+            if (before > 0.0f)
+            {
+                const XVector meets = m_vPrevPosition + (m_vPosition - m_vPrevPosition) * (before / (before - distance));
+                if (!portal->Surrounds(meets))
+                    continue;
+            }
             Cell* next = portal->GetLinkedCell();
             if (!next)
             {
@@ -151,7 +163,7 @@ void Camera::UpdateCell()
     const Plane* opening = nullptr;
     for (const Portal* portal : m_pCell->m_Portals)
     {
-        if (portal->Surrounds(m_vPosition))
+        if (portal->Surrounds(m_vPosition) && portal->GetPlane().Distance(m_vPosition) >= 0.0f)
         {
             doorway = portal->GetPlane();
             opening = &doorway;

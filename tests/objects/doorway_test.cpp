@@ -124,3 +124,32 @@ TEST_F(TwoRooms, AWallWithADoorInItIsSlidAlongLikeAPlainWall)
         EXPECT_TRUE(m_Cells[0].IsClear(p, 0.0f)) << "the camera stays inside its cell";
     }
 }
+
+TEST_F(TwoRooms, ALongStepCrossesOnlyThroughTheOpening)
+{
+    // One slow frame's step of a whole unit north from just south of the
+    // shared wall: through the door it changes cell, beside the door (through
+    // the wall) it does not, and the camera stays in front of the wall.
+    const struct
+    {
+        float x;
+        bool crosses;
+    } cases[] = {
+        {5.0f, true},  // the door spans x 4..6
+        {4.3f, true},
+        {3.0f, false}, // the wall west of the door
+        {8.0f, false}, // the wall east of the door
+    };
+    for (const auto& c : cases)
+    {
+        fixture::CameraPtr camera = fixture::MakeCamera(&m_Cells[0], XVector(c.x, 1.5f, 0.3f, 1), 0.0f);
+        camera->SetRadius(0.05f);
+        camera->MoveForward(1.0f);
+        camera->UpdateCell();
+        EXPECT_EQ(camera->GetCell(), &m_Cells[c.crosses ? 1 : 0]) << "x " << c.x;
+        if (!c.crosses)
+        {
+            EXPECT_GE(camera->GetPosition().z, 0.0f) << "x " << c.x;
+        }
+    }
+}
