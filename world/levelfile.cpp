@@ -204,7 +204,7 @@ std::istream& ReadMesh(std::istream& in, MeshRecord& record, std::string* pError
         if (!std::isfinite(plane.nx) || !std::isfinite(plane.ny) || !std::isfinite(plane.nz) ||
             !std::isfinite(plane.d))
         {
-            return Fail(in, pError, where + "its first three points are collinear or repeated and give no plane");
+            return Fail(in, pError, where + "its first three points are collinear or repeated and give no plane (start the face at a corner)");
         }
         record.m_Faces.push_back(std::move(face));
     }
