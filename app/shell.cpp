@@ -45,7 +45,7 @@ namespace
         ACTION_OVERVIEW = 3,
         ACTION_ALL_CELLS = 4,
         ACTION_SPHERE = 5,
-        ACTION_UNUSED_P = 6,
+        ACTION_P = 6, // bound; nothing reads it
     };
 
     const float kStartX = -5.0f, kStartY = 3.0f, kStartZ = 5.0f;
@@ -210,7 +210,7 @@ void BindActions()
     g_pController->AddPressAction(ACTION_OVERVIEW, KEY_C);
     g_pController->AddPressAction(ACTION_ALL_CELLS, KEY_R);
     g_pController->AddPressAction(ACTION_SPHERE, KEY_L);
-    g_pController->AddPressAction(ACTION_UNUSED_P, KEY_P);
+    g_pController->AddPressAction(ACTION_P, KEY_P);
 }
 
 Camera* CreateCamera()
