@@ -22,11 +22,12 @@
 
 namespace
 {
-    // A closed box from (-10, 0, 0) to (0, 6, 10), faces counter-clockwise
-    // seen from inside; the camera's start point (-5, 3, 5) is its middle.
+    // Two boxes side by side, 10 x 6 x 10 each, faces counter-clockwise seen
+    // from inside, open to each other across x = 0. The camera's start point
+    // (-5, 3, 5) is the middle of the first.
     const char* const kBoxLevel =
-        "MESH box\n"
-        "VERTICES 8\nNORMALS 0\nTEXCOORDS 0\nFACES 6\n"
+        "MESH west\n"
+        "VERTICES 8\nNORMALS 0\nTEXCOORDS 0\nFACES 5\n"
         "VERTEXLIST\n"
         "-10 0 0  -10 0 10  0 0 10  0 0 0\n"
         "-10 6 0  0 6 0  0 6 10  -10 6 10\n"
@@ -36,6 +37,16 @@ namespace
         "FACE 4 MATERIAL 0  0 0 0  3 0 0  5 0 0  4 0 0\n"
         "FACE 4 MATERIAL 0  1 0 0  7 0 0  6 0 0  2 0 0\n"
         "FACE 4 MATERIAL 0  0 0 0  4 0 0  7 0 0  1 0 0\n"
+        "MESH east\n"
+        "VERTICES 8\nNORMALS 0\nTEXCOORDS 0\nFACES 5\n"
+        "VERTEXLIST\n"
+        "0 0 0  0 0 10  10 0 10  10 0 0\n"
+        "0 6 0  10 6 0  10 6 10  0 6 10\n"
+        "NORMALLIST\nTEXCOORDLIST\n"
+        "FACE 4 MATERIAL 0  0 0 0  1 0 0  2 0 0  3 0 0\n"
+        "FACE 4 MATERIAL 0  4 0 0  5 0 0  6 0 0  7 0 0\n"
+        "FACE 4 MATERIAL 0  0 0 0  3 0 0  5 0 0  4 0 0\n"
+        "FACE 4 MATERIAL 0  1 0 0  7 0 0  6 0 0  2 0 0\n"
         "FACE 4 MATERIAL 0  3 0 0  2 0 0  6 0 0  5 0 0\n";
 
     void PressKey(unsigned char key) { glrecord::g_pfnKeyboard(key, 0, 0); }
@@ -84,6 +95,7 @@ protected:
         objects.erase(std::remove(objects.begin(), objects.end(), camera), objects.end());
         delete camera;
         GetPlayback()->Close();
+        GetPlayback()->DeleteAll();
         GameControllerFactory::DestroyInstance();
         ReleaseLevel(g_Cells);
         g_Cells.clear();
@@ -106,7 +118,9 @@ protected:
 
 TEST_F(ShellTest, StartUpBuildsTheLevelCameraAndBindings)
 {
-    ASSERT_EQ(g_Cells.size(), 1u);
+    ASSERT_EQ(g_Cells.size(), 2u);
+    ASSERT_EQ(g_Cells[0].m_Portals.size(), 1u);
+    EXPECT_EQ(g_Cells[0].m_Portals[0]->GetLinkedCell(), &g_Cells[1]);
     Camera* camera = GetMainCamera();
     ASSERT_NE(camera, nullptr);
     EXPECT_EQ(camera->GetCell(), &g_Cells[0]);
@@ -353,4 +367,31 @@ TEST_F(ShellTest, DisplayInFirstPersonAppliesTheCameraView)
     EXPECT_EQ(FindRun(calls, view), 0);
     EXPECT_TRUE(Contains(calls, Call("glTranslatef", {5, -3, -5})));
     EXPECT_EQ(glrecord::Count("glutSolidSphere"), 0) << "no camera marker in the first-person view";
+}
+
+// Runs last: the first right click ends the recording and hands the frames to
+// a replay controller, which the tests above cannot use.
+TEST_F(ShellTest, FirstRightClickReplaysFromWhereTheRecordingStarted)
+{
+    // The camera has walked into the second box and dropped a sphere there.
+    Camera* camera = GetMainCamera();
+    camera->m_pCell = &g_Cells[1];
+    camera->SetPosition(5.0f, 3.0f, 5.0f);
+    camera->m_Angles.Y() = 30.0f;
+    new Sphere(&g_Cells[1], camera->GetPosition());
+    g_nSpheres = 1;
+    g_bRecording = true;
+
+    Mouse(2, 0, 10, 10);
+
+    EXPECT_FALSE(g_bRecording);
+    EXPECT_EQ(g_nSpheres, 0);
+    EXPECT_EQ(g_Cells[1].m_Objects.size(), 0u);
+    EXPECT_EQ(camera->GetCell(), &g_Cells[0]) << "the replay starts in the cell the recording started in";
+    EXPECT_EQ(camera->GetPosition().x, -5.0f);
+    EXPECT_EQ(camera->GetPosition().y, 3.0f);
+    EXPECT_EQ(camera->GetPosition().z, 5.0f);
+    EXPECT_EQ(camera->m_Angles.GetY(), 0.0f);
+    ASSERT_NE(g_pController, nullptr);
+    EXPECT_NE(dynamic_cast<ReplayController*>(g_pController), nullptr);
 }
