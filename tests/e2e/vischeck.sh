@@ -2,7 +2,7 @@
 # the cells the pass enters with a depth-tested picture of every cell, for
 # seeded random placements on the shipped level and on a generated 4 x 4
 # grid. The test fails when the tool fails, or when the pass wrongly culls
-# more than the design's own approximations cost.
+# more than the pass's own approximations cost.
 #
 # Measured with `quorlin-vischeck TestLevel.mod grid.mod --placements 1200
 # --seed 7` (Mesa llvmpipe, 600 x 600):

@@ -254,7 +254,7 @@ namespace
 
     // Why the pass missed a cell. The grazing rule (a portal of the camera's
     // own cell that some corner rays run away from is seen through whole or
-    // not at all) is the design's own approximation, and a cell behind a
+    // not at all) is the pass's own approximation, and a cell behind a
     // missed cell is lost with it; any other miss points at the traversal.
     enum MissCause
     {
