@@ -23,6 +23,14 @@ output=$(cat "$WORK/stdout.txt")
 before_help=${output%"$expected_help"}
 grep -q "^EDGES At start " <<<"$before_help" || fail "no EDGES lines before the key help"
 grep -q "^FoundMatch$" <<<"$before_help" || fail "no FoundMatch lines before the key help"
+# Two EDGES lines per mesh record; every opening of the shipped level has a
+# rim of four edges, and each pair of openings is linked once.
+records=$(grep -c '^MESH' "$WORK/TestLevel.mod")
+[ "$(grep -c '^EDGES At start ' <<<"$before_help")" -eq "$records" ] || fail "not one 'EDGES At start' line per cell"
+[ "$(grep -c '^EDGES At end ' <<<"$before_help")" -eq "$records" ] || fail "not one 'EDGES At end' line per cell"
+rim_edges=$(awk '/^EDGES At end /{n += $4} END{print n}' <<<"$before_help")
+matches=$(grep -c '^FoundMatch$' <<<"$before_help")
+[ "$((matches * 8))" -eq "$rim_edges" ] || fail "$matches FoundMatch lines for $rim_edges rim edges"
 
 xdotool click 3
 sleep 0.3
