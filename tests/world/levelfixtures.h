@@ -7,15 +7,18 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 namespace levelfixtures
 {
-    // A file in the test's temporary folder, removed when it goes.
+    // A file in the test's temporary folder, removed when it goes. The name
+    // carries the process id: test programs run side by side.
     class TempFile
     {
     public:
         explicit TempFile(const std::string& text, const std::string& name = "level.mod")
-            : m_Path(testing::TempDir() + "quorlin_" + std::to_string(ms_nNext++) + "_" + name)
+            : m_Path(testing::TempDir() + "quorlin_" + std::to_string(getpid()) + "_" + std::to_string(ms_nNext++) + "_" +
+                     name)
         {
             std::ofstream out(m_Path);
             out << text;
