@@ -27,16 +27,20 @@ bool Portal::Faces(const XVector& direction) const
     return double(Dot(direction, GetPlane().GetNormal())) < 0.3;
 }
 
+Plane Portal::PrismSide(size_t i, const XVector& normal) const
+{
+    const XVector& to = m_Vertices[(i + 1) % m_Vertices.size()];
+    Plane side;
+    side.FromPoints(m_Vertices[i], to, to + normal);
+    return side;
+}
+
 bool Portal::Surrounds(const XVector& point) const
 {
     const XVector normal = GetPlane().GetNormal();
-    const size_t count = m_Vertices.size();
-    for (size_t i = 0; i < count; ++i)
+    for (size_t i = 0; i < m_Vertices.size(); ++i)
     {
-        const XVector& to = m_Vertices[(i + 1) % count];
-        Plane side;
-        side.FromPoints(m_Vertices[i], to, to + normal);
-        if (side.Distance(point) < 0.0f)
+        if (PrismSide(i, normal).Distance(point) < 0.0f)
             return false;
     }
     return true;
@@ -48,16 +52,9 @@ int Portal::ClassifyView(const XVector& eye, const PointList& nearRectangle, Poi
     const Plane plane = GetPlane();
     const XVector normal = plane.GetNormal();
 
-    const size_t count = m_Vertices.size();
     prism.m_Planes.clear();
-    for (size_t i = 0; i < count; ++i)
-    {
-        const XVector& from = m_Vertices[i];
-        const XVector& to = m_Vertices[(i + 1) % count];
-        Plane side;
-        side.FromPoints(from, to, to + normal);
-        prism.m_Planes.push_back(side);
-    }
+    for (size_t i = 0; i < m_Vertices.size(); ++i)
+        prism.m_Planes.push_back(PrismSide(i, normal));
 
     hits.clear();
     bool allAway = true;

@@ -163,9 +163,10 @@ void Camera::UpdateCell()
     const Plane* opening = nullptr;
     for (const Portal* portal : m_pCell->m_Portals)
     {
-        if (portal->Surrounds(m_vPosition) && portal->GetPlane().Distance(m_vPosition) >= 0.0f)
+        const Plane plane = portal->GetPlane();
+        if (plane.Distance(m_vPosition) >= 0.0f && portal->Surrounds(m_vPosition))
         {
-            doorway = portal->GetPlane();
+            doorway = plane;
             opening = &doorway;
             break;
         }

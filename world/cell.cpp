@@ -30,13 +30,15 @@ namespace
         return std::fabs(a.nx - b.nx) + std::fabs(a.ny - b.ny) + std::fabs(a.nz - b.nz) < 1e-4f &&
                std::fabs(a.d - b.d) < 1e-3f;
     }
+
+    bool InOpening(const Plane& wall, const Plane* opening) { return opening && SamePlane(wall, *opening); }
 }
 
 bool Cell::IsClear(const XVector& point, float margin, const Plane* opening) const
 {
     for (const Polygon& polygon : m_Polygons)
     {
-        if (polygon.m_Plane.Distance(point) < margin && !(opening && SamePlane(polygon.m_Plane, *opening)))
+        if (polygon.m_Plane.Distance(point) < margin && !InOpening(polygon.m_Plane, opening))
         {
             return false;
         }
@@ -47,8 +49,7 @@ bool Cell::IsClear(const XVector& point, float margin, const Plane* opening) con
 bool Cell::Slide(const XVector& point, const XVector& direction, XVector& accumulator, float margin,
                  const Plane* opening) const
 {
-    bool touched = false;
-    const Plane* touchedPlane = nullptr;
+    const Plane* touched = nullptr; // the wall met so far
     for (const Polygon& polygon : m_Polygons)
     {
         const Plane& plane = polygon.m_Plane;
@@ -56,7 +57,7 @@ bool Cell::Slide(const XVector& point, const XVector& direction, XVector& accumu
         {
             continue;
         }
-        if ((opening && SamePlane(plane, *opening)) || (touchedPlane && SamePlane(plane, *touchedPlane)))
+        if (InOpening(plane, opening) || (touched && SamePlane(plane, *touched)))
         {
             continue;
         }
@@ -71,8 +72,7 @@ bool Cell::Slide(const XVector& point, const XVector& direction, XVector& accumu
         const float t = (-plane.nz) * direction.x + plane.nx * direction.z;
         accumulator.x += t * (-plane.nz);
         accumulator.z += t * plane.nx;
-        touched = true;
-        touchedPlane = &plane;
+        touched = &plane;
     }
     return !touched;
 }

@@ -67,4 +67,9 @@ public:
     // The same, written into `through`, whose storage is reused.
     void ViewThrough(const XVector& eye, const PointList& nearRectangle, PointList& viewPoints,
                      const Frustum& cameraFrustum, Frustum& through) const;
+
+private:
+    // The prism plane through outline edge i (to the next point): it contains
+    // the edge and the portal's normal, and its normal points into the opening.
+    Plane PrismSide(size_t i, const XVector& normal) const;
 };
