@@ -7,24 +7,36 @@
 #   quorlin_stop_xvfb             stops the server
 
 quorlin_start_xvfb() {
-    local d
-    for d in $(seq 90 160); do
-        [ -e /tmp/.X$d-lock ] || [ -e /tmp/.X11-unix/X$d ] || break
-    done
-    Xvfb :$d -screen 0 800x700x24 -nolisten tcp -r >/dev/null 2>&1 &
+    # Xvfb picks the display itself (-displayfd) and writes its number once it
+    # accepts connections. Choosing a free number here instead races with
+    # other servers started at the same moment, such as tests running side by
+    # side: the loser's program would talk to the winner's server.
+    local file i d=""
+    file=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 800x700x24 -nolisten tcp -r \
+        3>"$file" >/dev/null 2>&1 &
     QUORLIN_XVFB_PID=$!
-    export DISPLAY=:$d
-    local i
-    for i in $(seq 1 100); do
-        xdpyinfo >/dev/null 2>&1 && return 0
+    for i in $(seq 1 200); do
+        # The number is complete once its line is.
+        if [ "$(tail -c1 "$file" | wc -l)" -eq 1 ]; then
+            d=$(tr -dc 0-9 <"$file")
+            break
+        fi
+        kill -0 "$QUORLIN_XVFB_PID" 2>/dev/null || break
         sleep 0.05
     done
-    echo "Xvfb did not start on :$d" >&2
-    return 1
+    rm -f "$file"
+    if [ -z "$d" ]; then
+        echo "Xvfb did not start" >&2
+        quorlin_stop_xvfb
+        return 1
+    fi
+    export DISPLAY=:$d
 }
 
 quorlin_stop_xvfb() {
-    [ -n "$QUORLIN_XVFB_PID" ] && kill "$QUORLIN_XVFB_PID" 2>/dev/null
+    [ -n "${QUORLIN_XVFB_PID:-}" ] || return 0
+    kill "$QUORLIN_XVFB_PID" 2>/dev/null
     wait "$QUORLIN_XVFB_PID" 2>/dev/null
     QUORLIN_XVFB_PID=""
 }
