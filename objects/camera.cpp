@@ -158,13 +158,16 @@ void Camera::UpdateCell()
     // A doorway is cut into a wall, and the wall's pieces lie in the plane of
     // the opening: a camera walking through the doorway comes within the
     // margin of that plane before it passes it. While the camera stands in
-    // the opening, those pieces do not hold it back.
+    // the opening, those pieces do not hold it back. Standing in it means
+    // within the margin of its plane as well as inside its outline: a doorway
+    // further along the same line surrounds the camera too.
     Plane doorway;
     const Plane* opening = nullptr;
     for (const Portal* portal : m_pCell->m_Portals)
     {
         const Plane plane = portal->GetPlane();
-        if (plane.Distance(m_vPosition) >= 0.0f && portal->Surrounds(m_vPosition))
+        const float distance = plane.Distance(m_vPosition);
+        if (distance >= 0.0f && distance < margin && portal->Surrounds(m_vPosition))
         {
             doorway = plane;
             opening = &doorway;

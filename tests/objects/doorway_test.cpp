@@ -2,8 +2,8 @@
 //
 // A doorway smaller than its wall leaves the wall in pieces that lie in the
 // plane of the opening. The camera must pass through the doorway at any
-// steady frame time, and slide along a wall with a doorway in it as it slides
-// along a plain wall.
+// steady frame time, walk on through a second doorway in line with the first,
+// and slide along a wall with a doorway in it as it slides along a plain wall.
 #include "levelfixture.h"
 
 #include "world/boxlevel.h"
@@ -16,9 +16,45 @@
 
 namespace
 {
+    // Walks `steps` steps of `step` units along the camera's facing
+    // direction, settling each as a frame does.
+    void Walk(Camera& camera, int steps, float step)
+    {
+        for (int i = 0; i < steps; ++i)
+        {
+            camera.MoveForward(step);
+            camera.UpdateCell();
+        }
+    }
+
+    // Builds the cells of a box level and links their portals, as the level
+    // build does for a level file.
+    class BoxRooms : public ::testing::Test
+    {
+    protected:
+        void Build(const BoxLevel& level)
+        {
+            std::string error;
+            m_Cells.resize(level.m_Cells.size());
+            testing::internal::CaptureStdout();
+            for (size_t i = 0; i < m_Cells.size(); ++i)
+            {
+                MeshRecord record;
+                ASSERT_TRUE(level.MakeMesh(i, record, error)) << error;
+                BuildCell(record, m_Cells[i]);
+            }
+            LinkPortals(m_Cells);
+            testing::internal::GetCapturedStdout();
+        }
+
+        void TearDown() override { ReleaseLevel(m_Cells); }
+
+        std::vector<Cell> m_Cells;
+    };
+
     // Two rooms, south (z 0..10) and north (z -10..0), 10 wide and 4 high,
     // joined by a door 2 wide and 2.5 high in the middle of the shared wall.
-    class TwoRooms : public ::testing::Test
+    class TwoRooms : public BoxRooms
     {
     protected:
         void SetUp() override
@@ -28,34 +64,31 @@ namespace
             level.AddCell("north", 0, 10, 0, 4, -10, 0);
             std::string error;
             ASSERT_TRUE(level.Connect(0, 1, 4, 6, 0, 2.5f, error)) << error;
-            m_Cells.resize(2);
-            testing::internal::CaptureStdout();
-            for (size_t i = 0; i < 2; ++i)
-            {
-                MeshRecord record;
-                ASSERT_TRUE(level.MakeMesh(i, record, error)) << error;
-                BuildCell(record, m_Cells[i]);
-            }
-            LinkPortals(m_Cells);
-            testing::internal::GetCapturedStdout();
+            Build(level);
             ASSERT_EQ(m_Cells[0].m_Portals.size(), 1u);
             ASSERT_GT(m_Cells[0].m_Polygons.size(), 6u) << "the shared wall is cut around the door";
         }
+    };
 
-        void TearDown() override { ReleaseLevel(m_Cells); }
-
-        // Walks `steps` steps of `step` units along the camera's facing
-        // direction, settling each as a frame does.
-        static void Walk(Camera& camera, int steps, float step)
+    // Three rooms in a row along -z, joined by two doors on one line: walking
+    // through the first door, the camera also stands in line with the second.
+    class ThreeRoomsInARow : public BoxRooms
+    {
+    protected:
+        void SetUp() override
         {
-            for (int i = 0; i < steps; ++i)
-            {
-                camera.MoveForward(step);
-                camera.UpdateCell();
-            }
+            BoxLevel level;
+            level.AddCell("south", 0, 10, 0, 4, 0, 10);
+            level.AddCell("middle", 0, 10, 0, 4, -10, 0);
+            level.AddCell("north", 0, 10, 0, 4, -20, -10);
+            std::string error;
+            // The far door first, so that it comes first in the middle
+            // room's portal list.
+            ASSERT_TRUE(level.Connect(1, 2, 4, 6, 0, 2.5f, error)) << error;
+            ASSERT_TRUE(level.Connect(0, 1, 4, 6, 0, 2.5f, error)) << error;
+            Build(level);
+            ASSERT_EQ(m_Cells[1].m_Portals.size(), 2u);
         }
-
-        std::vector<Cell> m_Cells;
     };
 }
 
@@ -152,4 +185,38 @@ TEST_F(TwoRooms, ALongStepCrossesOnlyThroughTheOpening)
             EXPECT_GE(camera->GetPosition().z, 0.0f) << "x " << c.x;
         }
     }
+}
+
+TEST_F(ThreeRoomsInARow, WalkingOnThroughTwoDoorsInLineNeverStalls)
+{
+    // Just past the first door, the door ahead surrounds the camera as well;
+    // only the one it stands in lets it past the wall pieces around it.
+    for (float step : {0.005f, 0.0148f, 0.03f, 0.2f})
+    {
+        fixture::CameraPtr camera = fixture::MakeCamera(&m_Cells[0], XVector(5, 1.5f, 5, 1), 0.0f);
+        camera->SetRadius(0.05f);
+        Walk(*camera, int(26.0f / step), step);
+        EXPECT_EQ(camera->GetCell(), &m_Cells[2]) << "step " << step;
+        EXPECT_LT(camera->GetPosition().z, -19.0f) << "step " << step;
+    }
+}
+
+TEST(ShippedLevel, TheSightLineFromTheStartCanBeWalked)
+{
+    // Straight ahead from the start point, through four doorways in a row, to
+    // the far wall of the great hall (z = -31), at frame rates from slow to
+    // very fast.
+    std::vector<Cell> cells;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(LoadLevel(QUORLIN_SOURCE_DIR "/levels/TestLevel.mod", cells));
+    testing::internal::GetCapturedStdout();
+    for (float step : {0.002f, 0.0148f, 0.05f, 0.15f})
+    {
+        fixture::CameraPtr camera = fixture::MakeCamera(&cells[0], XVector(-5, 3, 5, 1), 0.0f);
+        camera->SetRadius(0.05f);
+        Walk(*camera, int(40.0f / step), step);
+        EXPECT_EQ(camera->GetCell(), &cells[4]) << "step " << step;
+        EXPECT_LT(camera->GetPosition().z, -30.0f) << "step " << step;
+    }
+    ReleaseLevel(cells);
 }
