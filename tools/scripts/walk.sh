@@ -20,36 +20,46 @@ cd "$WORKDIR"
 PID=$!
 quorlin_wait_window 20
 
-hold() { xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"; }
+hold() { xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"; sleep 0.1; }
 shot() { sleep 0.3; quorlin_shot "$SHOTS/$1.png"; echo "$SHOTS/$1.png"; }
+drag() { # drag BUTTONS X0 Y0 X1 Y1: a mouse drag with one or two buttons held
+    local b
+    xdotool mousemove --window "$WID" "$2" "$3"
+    for b in $1; do xdotool mousedown "$b"; done
+    xdotool mousemove --window "$WID" $(( ($2 + $4) / 2 )) $(( ($3 + $5) / 2 )) mousemove --window "$WID" "$4" "$5"
+    for b in $1; do xdotool mouseup "$b"; done
+}
 
+# Straight ahead the sight line runs north through four doorways.
 shot 01-start
-hold w 0.6
-shot 02-walked
-xdotool key l; sleep 0.2
-hold a 0.5
-xdotool key l; sleep 0.2
-shot 03-turned-two-spheres
-hold d 0.9
-hold w 0.8
-shot 04-further
+# A sphere dropped in the corridor, seen from a few steps back.
+hold w 0.25
+xdotool key l
+hold s 0.3
+shot 02-sphere-ahead
+# On into the study, a second sphere there, looking on north.
+hold w 1.1
+hold d 0.3
+xdotool key l
+hold a 0.3
+shot 03-study
+# The overview from above: tilt down, zoom out, pan to the study. First what
+# the camera sees (the cells its pass reached, its marker and the lines to the
+# corners of its view through the doorway), then every cell.
 xdotool key c
-shot 05-overview-camera-marker
-# From outside: all cells, seen from above (tilt 90 degrees, zoom out, pan).
+drag 1 300 100 300 280
+drag "1 2" 599 300 0 300
+drag "1 2" 599 300 399 300
+drag 2 300 300 390 380
+shot 04-overview-what-the-camera-sees
 xdotool key r
-xdotool mousemove --window "$WID" 300 100 mousedown 1 mousemove --window "$WID" 300 200 \
-    mousemove --window "$WID" 300 280 mouseup 1
-xdotool mousemove --window "$WID" 599 300 mousedown 1 mousedown 2 mousemove --window "$WID" 300 300 \
-    mousemove --window "$WID" 0 300 mouseup 2 mouseup 1
-xdotool mousemove --window "$WID" 599 300 mousedown 1 mousedown 2 mousemove --window "$WID" 399 300 mouseup 2 mouseup 1
-xdotool mousemove --window "$WID" 300 300 mousedown 2 mousemove --window "$WID" 390 150 mouseup 2
-shot 06-level-from-above-south
-xdotool mousemove --window "$WID" 300 100 mousedown 2 mousemove --window "$WID" 300 550 mouseup 2
-shot 07-level-from-above-north
+shot 05-overview-all-cells
+drag 2 300 100 300 450
+shot 06-overview-north
 xdotool key r
 xdotool key c
 xdotool click 3
 sleep 1.5
-shot 08-replaying
+shot 07-replaying
 xdotool click 3
 wait "$PID" || { echo "the test bed ended with status $?" >&2; exit 1; }
