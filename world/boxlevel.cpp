@@ -428,6 +428,10 @@ std::string BoxLevel::DrawMap() const
 
 namespace
 {
+    // The camera's eye is 3 units above the floor: passages and their doors
+    // leave it half a unit of headroom, so that it can walk through them.
+    const float kPassageHeight = 3.5f;
+
     // Layouts are fixed tables: a failed connection is a mistake in the table.
     void Join(BoxLevel& level, size_t a, size_t b, float u0, float u1, float y0, float y1)
     {
@@ -447,15 +451,15 @@ BoxLevel MakeTestLevel()
     const size_t study = level.AddCell("study", -10, 0, 0, 5, -13, -5);
     const size_t north2 = level.AddCell("north_passage", -6, -4, 0, 3.5f, -19, -13);
     const size_t great = level.AddCell("great_hall", -12, 14, 0, 8, -31, -19);
-    const size_t east1 = level.AddCell("east_passage", 0, 6, 0, 3, -10, -8);
+    const size_t east1 = level.AddCell("east_passage", 0, 6, 0, kPassageHeight, -10, -8);
     const size_t store = level.AddCell("store", 6, 14, 0, 4, -14, -4);
-    const size_t east2 = level.AddCell("store_passage", 9, 11, 0, 3, -19, -14);
-    const size_t west = level.AddCell("west_corridor", -15, -9, 0, 3, 4, 6);
+    const size_t east2 = level.AddCell("store_passage", 9, 11, 0, kPassageHeight, -19, -14);
+    const size_t west = level.AddCell("west_corridor", -15, -9, 0, kPassageHeight, 4, 6);
     const size_t cellar = level.AddCell("low_room", -23, -15, 0, 4.5f, 0, 10);
-    const size_t east0 = level.AddCell("east_corridor", -1, 5, 0, 3, 4, 6);
+    const size_t east0 = level.AddCell("east_corridor", -1, 5, 0, kPassageHeight, 4, 6);
     const size_t gallery = level.AddCell("gallery", 5, 11, 0, 5, 1, 9);
-    const size_t link = level.AddCell("gallery_passage", 7, 9, 0, 3, -4, 1);
-    const size_t north3 = level.AddCell("tower_passage", -2, 0, 0, 3, -37, -31);
+    const size_t link = level.AddCell("gallery_passage", 7, 9, 0, kPassageHeight, -4, 1);
+    const size_t north3 = level.AddCell("tower_passage", -2, 0, 0, kPassageHeight, -37, -31);
     const size_t tower = level.AddCell("tower", -5, 3, 0, 10, -45, -37);
     const size_t garden = level.AddCell("garden", -11, 1, 0, 7, 9, 17);
 
@@ -465,21 +469,21 @@ BoxLevel MakeTestLevel()
     Join(level, study, north2, -6, -4, 0, 3.5f);
     Join(level, north2, great, -6, -4, 0, 3.5f);
     // East loop: study -> store -> great hall.
-    Join(level, study, east1, -10, -8, 0, 3);
-    Join(level, east1, store, -10, -8, 0, 3);
-    Join(level, store, east2, 9, 11, 0, 3);
-    Join(level, east2, great, 9, 11, 0, 3);
+    Join(level, study, east1, -10, -8, 0, kPassageHeight);
+    Join(level, east1, store, -10, -8, 0, kPassageHeight);
+    Join(level, store, east2, 9, 11, 0, kPassageHeight);
+    Join(level, east2, great, 9, 11, 0, kPassageHeight);
     // West wing.
-    Join(level, hall, west, 4, 6, 0, 3);
-    Join(level, west, cellar, 4, 6, 0, 3);
+    Join(level, hall, west, 4, 6, 0, kPassageHeight);
+    Join(level, west, cellar, 4, 6, 0, kPassageHeight);
     // Second loop: hall -> gallery -> store.
-    Join(level, hall, east0, 4, 6, 0, 3);
-    Join(level, east0, gallery, 4, 6, 0, 3);
-    Join(level, gallery, link, 7, 9, 0, 3);
-    Join(level, link, store, 7, 9, 0, 3);
+    Join(level, hall, east0, 4, 6, 0, kPassageHeight);
+    Join(level, east0, gallery, 4, 6, 0, kPassageHeight);
+    Join(level, gallery, link, 7, 9, 0, kPassageHeight);
+    Join(level, link, store, 7, 9, 0, kPassageHeight);
     // North to the tower.
-    Join(level, great, north3, -2, 0, 0, 3);
-    Join(level, north3, tower, -2, 0, 0, 3);
+    Join(level, great, north3, -2, 0, 0, kPassageHeight);
+    Join(level, north3, tower, -2, 0, 0, kPassageHeight);
     // A window from the hall onto the garden behind the start point.
     Join(level, hall, garden, -7, -3, 1.5f, 4);
     return level;
@@ -509,15 +513,15 @@ BoxLevel MakeGridLevel(int columns, int rows)
             const std::string at = std::to_string(i) + "_" + std::to_string(j);
             if (i + 1 < columns)
             {
-                const size_t corridor = level.AddCell("east_" + at, x - 1, x + 3, 0, 3, z + 4, z + 6);
-                Join(level, room(i, j), corridor, z + 4, z + 6, 0, 3);
-                Join(level, corridor, room(i + 1, j), z + 4, z + 6, 0, 3);
+                const size_t corridor = level.AddCell("east_" + at, x - 1, x + 3, 0, kPassageHeight, z + 4, z + 6);
+                Join(level, room(i, j), corridor, z + 4, z + 6, 0, kPassageHeight);
+                Join(level, corridor, room(i + 1, j), z + 4, z + 6, 0, kPassageHeight);
             }
             if (j + 1 < rows)
             {
-                const size_t corridor = level.AddCell("north_" + at, x - 6, x - 4, 0, 3, z - 3, z + 1);
-                Join(level, room(i, j), corridor, x - 6, x - 4, 0, 3);
-                Join(level, corridor, room(i, j + 1), x - 6, x - 4, 0, 3);
+                const size_t corridor = level.AddCell("north_" + at, x - 6, x - 4, 0, kPassageHeight, z - 3, z + 1);
+                Join(level, room(i, j), corridor, x - 6, x - 4, 0, kPassageHeight);
+                Join(level, corridor, room(i, j + 1), x - 6, x - 4, 0, kPassageHeight);
             }
         }
     }

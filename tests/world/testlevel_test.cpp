@@ -1,7 +1,8 @@
 // The shipped level and the generator's levels: they load, every portal has
 // its twin, every cell is convex with its walls facing in, the start point is
-// well inside the first cell, the cell graph is connected and has loops, and
-// a straight line from the start passes through a row of doorways.
+// well inside the first cell, every cell and doorway can be walked at the
+// start's eye height, the cell graph is connected and has loops, and a
+// straight line from the start passes through a row of doorways.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -180,9 +181,25 @@ namespace
                     EXPECT_GT(wall.m_Plane.Distance(v), -1e-4f);  // convex
                 }
             }
+            // The camera walks at the start's eye height: every cell and
+            // every opening leaves it headroom.
+            float top = -INFINITY;
+            for (const XVector& v : cell.m_Vertices)
+            {
+                top = std::max(top, v.y);
+            }
+            EXPECT_GE(top, kStart.y + 0.5f);
             for (const Portal* portal : cell.m_Portals)
             {
                 ++portals;
+                float low = INFINITY, high = -INFINITY;
+                for (const XVector& v : portal->m_Vertices)
+                {
+                    low = std::min(low, v.y);
+                    high = std::max(high, v.y);
+                }
+                EXPECT_LT(low, kStart.y);
+                EXPECT_GE(high, kStart.y + 0.5f);
                 EXPECT_EQ(4u, portal->m_Vertices.size());
                 EXPECT_EQ(&cell, portal->m_pCell);
                 ASSERT_NE(nullptr, portal->m_pTwin);
@@ -239,8 +256,10 @@ TEST(TestLevel, ShippedLevelHasLongSightLines)
     // West to east below the door tops: low room, west corridor, hall, east
     // corridor, gallery.
     EXPECT_EQ(4, PortalsAlongLine(&cells[9], P(-22, 1.5f, 5), P(1, 0, 0), 100.0f));
-    // At eye height the side doors (3 high) are too low to see through.
-    EXPECT_EQ(0, PortalsAlongLine(&cells[0], P(-5, 3.2f, 5), P(1, 0, 0), 100.0f));
+    // At eye height the side doors (3.5 high) let the view on east; above
+    // their tops the hall's wall stops it.
+    EXPECT_EQ(2, PortalsAlongLine(&cells[0], P(-5, 3.2f, 5), P(1, 0, 0), 100.0f));
+    EXPECT_EQ(0, PortalsAlongLine(&cells[0], P(-5, 3.7f, 5), P(1, 0, 0), 100.0f));
     // A line that ends before the first doorway crosses nothing.
     EXPECT_EQ(0, PortalsAlongLine(&cells[0], kStart, P(0, 0, -1), 3.0f));
     ReleaseLevel(cells);
