@@ -137,8 +137,14 @@ void Camera::UpdateCell()
                 m_vPosition = m_vPrevPosition;
                 return;
             }
+            // The camera passes only where it fits in the cell behind: a
+            // step through the edge of an opening can end inside the wall
+            // beside it. Otherwise the step is settled in this cell.
+            Cell* from = m_pCell;
             m_pCell = next;
-            crossed = true;
+            crossed = IsClearAt(m_vPosition, m_fRadius);
+            if (!crossed)
+                m_pCell = from;
             break;
         }
     }
@@ -149,32 +155,7 @@ void Camera::UpdateCell()
     // see through the wall.
     const float length = Length(m_vPosition - m_vPrevPosition);
     const float margin = std::max(length, m_fRadius);
-    if (crossed || m_pCell->IsClear(m_vPosition, margin))
-    {
-        m_vPrevPosition = m_vPosition;
-        return;
-    }
-
-    // A doorway is cut into a wall, and the wall's pieces lie in the plane of
-    // the opening: a camera walking through the doorway comes within the
-    // margin of that plane before it passes it. While the camera stands in
-    // the opening, those pieces do not hold it back. Standing in it means
-    // within the margin of its plane as well as inside its outline: a doorway
-    // further along the same line surrounds the camera too.
-    Plane doorway;
-    const Plane* opening = nullptr;
-    for (const Portal* portal : m_pCell->m_Portals)
-    {
-        const Plane plane = portal->GetPlane();
-        const float distance = plane.Distance(m_vPosition);
-        if (distance >= 0.0f && distance < margin && portal->Surrounds(m_vPosition))
-        {
-            doorway = plane;
-            opening = &doorway;
-            break;
-        }
-    }
-    if (opening && m_pCell->IsClear(m_vPosition, margin, opening))
+    if (crossed || (IsClearAt(m_vPosition, margin) && IsInsidePortals(m_vPosition)))
     {
         m_vPrevPosition = m_vPosition;
         return;
@@ -182,10 +163,56 @@ void Camera::UpdateCell()
 
     // Slide from the last accepted position along the wall, in the direction
     // of the part of the facing direction that runs along it. Two walls within
-    // the margin give no slide at all, which puts the camera back where it was.
+    // the margin give no slide at all. The slid position is accepted in turn
+    // when it keeps the camera's radius off every wall and stays inside the
+    // cell: measured again from the old position, the slide would shrink to a
+    // standstill within a few frames.
+    Plane doorway;
+    const Plane* opening = FindOpening(m_vPosition, margin, doorway);
     XVector slide(0.0f, 0.0f, 0.0f, 1.0f);
     m_pCell->Slide(m_vPosition, GetForward(), slide, margin, opening);
-    m_vPosition = m_vPrevPosition + slide * length;
+    const XVector slid = m_vPrevPosition + slide * length;
+    if (IsClearAt(slid, m_fRadius) && IsInsidePortals(slid))
+        m_vPrevPosition = slid;
+    m_vPosition = m_vPrevPosition;
+}
+
+const Plane* Camera::FindOpening(const XVector& point, float margin, Plane& doorway) const
+{
+    // A doorway is cut into a wall, and the wall's pieces lie in the plane of
+    // the opening: a camera walking through the doorway comes within the
+    // margin of that plane before it passes it. Standing in the opening means
+    // within the margin of its plane as well as inside its outline: a doorway
+    // further along the same line surrounds the camera too.
+    for (const Portal* portal : m_pCell->m_Portals)
+    {
+        doorway = portal->GetPlane();
+        const float distance = doorway.Distance(point);
+        if (distance >= 0.0f && distance < margin && portal->Surrounds(point))
+            return &doorway;
+    }
+    return nullptr;
+}
+
+bool Camera::IsClearAt(const XVector& point, float margin) const
+{
+    // While the camera stands in an opening, the wall pieces around it do not
+    // hold it back.
+    if (m_pCell->IsClear(point, margin))
+        return true;
+    Plane doorway;
+    const Plane* opening = FindOpening(point, margin, doorway);
+    return opening && m_pCell->IsClear(point, margin, opening);
+}
+
+bool Camera::IsInsidePortals(const XVector& point) const
+{
+    for (const Portal* portal : m_pCell->m_Portals)
+    {
+        if (portal->GetPlane().Distance(point) < 0.0f)
+            return false;
+    }
+    return true;
 }
 
 void Camera::UpdateVisibility()

@@ -47,6 +47,7 @@ public:
     void ApplyView();
     // Settles this frame's movement: crossing into the cell behind a portal,
     // or held off the walls by the movement length, sliding along a wall.
+    // A slide that keeps the camera clear of the walls is accepted.
     void UpdateCell();
     // UpdateCell, then rebuilds m_VisitedCells, m_VisibleObjects and
     // g_PortalViewPoints from the cells seen through the portals.
@@ -77,6 +78,16 @@ public:
 
 private:
     void GetPixelViewport(float& x, float& y, float& width, float& height) const;
+
+    // The plane of the opening of the camera's cell that point stands in
+    // (inside its outline, within margin in front of it), kept in doorway;
+    // null when there is none.
+    const Plane* FindOpening(const XVector& point, float margin, Plane& doorway) const;
+    // Whether point keeps margin off every wall of the camera's cell, the
+    // wall pieces around an opening it stands in aside.
+    bool IsClearAt(const XVector& point, float margin) const;
+    // Whether point is on the inner side of every portal of the camera's cell.
+    bool IsInsidePortals(const XVector& point) const;
 
     // Buffers of the visibility pass, kept between frames so that a warm pass
     // allocates nothing per deeper portal. One frame per recursion depth; a

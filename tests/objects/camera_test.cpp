@@ -230,18 +230,20 @@ TEST_F(UpdateCellTest, CrossesPortalsAndSlidesAlongWalls)
          P(0.5f, 0.5f, 0.0f), P(0.5f, 0.5f, 0.0f)},
         {"through the opening at x = 1", P(0.95f, 0.5f, 0.5f), 0, false, 0, P(1.05f, 0.5f, 0.5f), 2,
          P(1.05f, 0.5f, 0.5f), P(1.05f, 0.5f, 0.5f)},
-        {"behind both portals: the first listed decides", P(0.95f, 0.5f, 0.05f), 0, false, 0,
-         P(1.05f, 0.5f, -0.05f), 1, P(1.05f, 0.5f, -0.05f), P(1.05f, 0.5f, -0.05f)},
+        // Behind both portals the first listed decides; the point lies in
+        // neither cell behind them, so the step is refused.
+        {"behind both portals, in no cell", P(0.95f, 0.5f, 0.05f), 0, false, 0, P(1.05f, 0.5f, -0.05f), 0,
+         P(0.95f, 0.5f, 0.05f), P(0.95f, 0.5f, 0.05f)},
         {"head on into a wall: no slide", P(0.2f, 0.5f, 0.5f), 90, true, 0.15f, P(0, 0, 0), 0,
          P(0.2f, 0.5f, 0.5f), P(0.2f, 0.5f, 0.5f)},
         {"into a wall at 45 degrees", P(0.2f, 0.5f, 0.5f), 45, true, 0.15f, P(0, 0, 0), 0,
-         P(0.2f, 0.5f, 0.5f - s), P(0.2f, 0.5f, 0.5f)},
+         P(0.2f, 0.5f, 0.5f - s), P(0.2f, 0.5f, 0.5f - s)},
         {"into a corner", P(0.1f, 0.5f, 0.9f), 135, true, 0.12f, P(0, 0, 0), 0, P(0.1f, 0.5f, 0.9f),
          P(0.1f, 0.5f, 0.9f)},
         // Facing away from the wall at 45 degrees: the slide follows the
         // facing direction's part along the wall, not the step's.
         {"backwards along a wall", P(0.15f, 0.5f, 0.5f), -45, true, -0.15f, P(0, 0, 0), 0,
-         P(0.15f, 0.5f, 0.5f - s), P(0.15f, 0.5f, 0.5f)},
+         P(0.15f, 0.5f, 0.5f - s), P(0.15f, 0.5f, 0.5f - s)},
         // The margin is the step length: a long step stops far from the wall.
         {"long step near a wall", P(0.5f, 0.5f, 0.5f), 90, true, 0.3f, P(0, 0, 0), 0, P(0.5f, 0.5f, 0.5f),
          P(0.5f, 0.5f, 0.5f)},
@@ -265,18 +267,44 @@ TEST_F(UpdateCellTest, CrossesPortalsAndSlidesAlongWalls)
     }
 }
 
-TEST_F(UpdateCellTest, SlidingMeasuresTheNextStepFromTheLastAcceptedPosition)
+TEST_F(UpdateCellTest, WalkingIntoAWallAtAnAngleKeepsSlidingAlongIt)
 {
-    fixture::CameraPtr camera = fixture::MakeCamera(m_Level.GetCell(0), P(0.2f, 0.5f, 0.5f), 45.0f);
-    camera->MoveForward(0.15f);
-    camera->UpdateCell();
-    const XVector slid = camera->m_vPosition;
-    ExpectNear(camera->m_vPrevPosition, P(0.2f, 0.5f, 0.5f), "kept");
-    // Standing still now is a move of the slide's length from the kept
-    // position; it is clear of the walls, so it is accepted.
-    camera->UpdateCell();
-    ExpectNear(camera->m_vPosition, slid, "accepted");
-    ExpectNear(camera->m_vPrevPosition, slid, "accepted");
+    // Small steps at 45 degrees into the wall x = 0: once there, the camera
+    // runs along the wall at the step's part along it, its radius off it.
+    for (float step : {0.002f, 0.01f, 0.04f})
+    {
+        fixture::CameraPtr camera = fixture::MakeCamera(m_Level.GetCell(0), P(0.1f, 0.5f, 0.9f), 45.0f);
+        camera->SetRadius(0.05f);
+        for (int i = 0; i < int(0.6f / step); ++i)
+        {
+            camera->MoveForward(step);
+            camera->UpdateCell();
+        }
+        EXPECT_NEAR(camera->m_vPosition.z, 0.9f - 0.6f * 0.70710678f, step + 0.01f) << "step " << step;
+        EXPECT_GE(camera->m_vPosition.x, 0.05f - kEps) << "step " << step;
+        ExpectNear(camera->m_vPrevPosition, camera->m_vPosition, "the slid position is accepted");
+    }
+}
+
+TEST_F(UpdateCellTest, AStepThroughTheEdgeOfAnOpeningMustFitBehindIt)
+{
+    // Cell 2 (x 1..2) is entered through x = 1. A step that passes the plane
+    // inside the opening but ends within the radius of cell 2's floor stays
+    // in cell 0; one that ends clear of it crosses.
+    const struct
+    {
+        float y;
+        size_t cell;
+    } cases[] = {{0.02f, 0}, {0.5f, 2}};
+    for (const auto& c : cases)
+    {
+        fixture::CameraPtr camera = fixture::MakeCamera(m_Level.GetCell(0), P(0.97f, c.y, 0.5f), 0.0f);
+        camera->SetRadius(0.05f);
+        camera->m_vPosition = P(1.02f, c.y, 0.5f);
+        camera->UpdateCell();
+        EXPECT_EQ(camera->GetCell(), m_Level.GetCell(c.cell)) << "y " << c.y;
+        EXPECT_EQ(camera->m_vPosition.x > 1.0f, c.cell == 2) << "y " << c.y;
+    }
 }
 
 TEST(Camera, RefusesToCrossAnOpeningWithNoCellBehindIt)

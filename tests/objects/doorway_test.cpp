@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -218,5 +220,43 @@ TEST(ShippedLevel, TheSightLineFromTheStartCanBeWalked)
         EXPECT_EQ(camera->GetCell(), &cells[4]) << "step " << step;
         EXPECT_LT(camera->GetPosition().z, -30.0f) << "step " << step;
     }
+    ReleaseLevel(cells);
+}
+
+TEST(ShippedLevel, ARandomWalkNeverLeavesTheCameraOutsideItsCell)
+{
+    // Random turns and steps of random length (slow and fast frames), from
+    // the start point: after every settled step the camera is inside the cell
+    // it says it is in, on the inner side of every wall and every portal.
+    std::vector<Cell> cells;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(LoadLevel(QUORLIN_SOURCE_DIR "/levels/TestLevel.mod", cells));
+    testing::internal::GetCapturedStdout();
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::set<const Cell*> reached;
+    for (int run = 0; run < 20; ++run)
+    {
+        fixture::CameraPtr camera = fixture::MakeCamera(&cells[0], XVector(-5, 3, 5, 1), 0.0f);
+        camera->SetRadius(0.05f);
+        float turn = 0.0f;
+        for (int i = 0; i < 5000; ++i)
+        {
+            if (unit(random) < 0.02f)
+                turn = (unit(random) - 0.5f) * 6.0f;
+            camera->m_Angles.Y() += turn;
+            camera->MoveForward(0.002f + unit(random) * unit(random) * 0.2f);
+            camera->UpdateCell();
+
+            const Cell* cell = camera->GetCell();
+            const XVector& p = camera->GetPosition();
+            reached.insert(cell);
+            for (const Polygon& wall : cell->m_Polygons)
+                ASSERT_GE(wall.m_Plane.Distance(p), -1e-4f) << "run " << run << " step " << i;
+            for (const Portal* portal : cell->m_Portals)
+                ASSERT_GE(portal->GetPlane().Distance(p), -1e-4f) << "run " << run << " step " << i;
+        }
+    }
+    EXPECT_GE(reached.size(), 10u) << "the walks go through doorways";
     ReleaseLevel(cells);
 }
