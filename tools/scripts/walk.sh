@@ -58,8 +58,13 @@ drag 2 300 100 300 450
 shot 06-overview-north
 xdotool key r
 xdotool key c
+# The replay walks the same path again and stops where the recording ended,
+# back in the study.
 xdotool click 3
-sleep 1.5
-shot 07-replaying
+for i in $(seq 1 300); do
+    grep -q "Replay finished" "$SHOTS/stdout.txt" && break
+    sleep 0.1
+done
+shot 07-replay-finished
 xdotool click 3
 wait "$PID" || { echo "the test bed ended with status $?" >&2; exit 1; }
