@@ -223,40 +223,62 @@ TEST(ShippedLevel, TheSightLineFromTheStartCanBeWalked)
     ReleaseLevel(cells);
 }
 
-TEST(ShippedLevel, ARandomWalkNeverLeavesTheCameraOutsideItsCell)
+namespace
 {
     // Random turns and steps of random length (slow and fast frames), from
     // the start point: after every settled step the camera is inside the cell
     // it says it is in, on the inner side of every wall and every portal.
+    // Answers the number of cells the walks reached.
+    size_t WalkAtRandom(std::vector<Cell>& cells, const XVector& start)
+    {
+        std::mt19937 random(11);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        std::set<const Cell*> reached;
+        for (int run = 0; run < 20; ++run)
+        {
+            fixture::CameraPtr camera = fixture::MakeCamera(&cells[0], start, 0.0f);
+            camera->SetRadius(0.05f);
+            float turn = 0.0f;
+            for (int i = 0; i < 5000; ++i)
+            {
+                if (unit(random) < 0.02f)
+                    turn = (unit(random) - 0.5f) * 6.0f;
+                camera->m_Angles.Y() += turn;
+                camera->MoveForward(0.002f + unit(random) * unit(random) * 0.2f);
+                camera->UpdateCell();
+
+                const Cell* cell = camera->GetCell();
+                const XVector& p = camera->GetPosition();
+                reached.insert(cell);
+                bool inside = true;
+                for (const Polygon& wall : cell->m_Polygons)
+                    inside = inside && wall.m_Plane.Distance(p) >= -1e-4f;
+                for (const Portal* portal : cell->m_Portals)
+                    inside = inside && portal->GetPlane().Distance(p) >= -1e-4f;
+                if (!inside)
+                {
+                    ADD_FAILURE() << "outside cell " << (cell - cells.data()) << " at (" << p.x << ", " << p.z
+                                  << "), walk " << run << " step " << i;
+                    return reached.size();
+                }
+            }
+        }
+        return reached.size();
+    }
+}
+
+TEST(ShippedLevel, RandomWalksNeverLeaveTheCameraOutsideItsCell)
+{
     std::vector<Cell> cells;
     testing::internal::CaptureStdout();
     ASSERT_TRUE(LoadLevel(QUORLIN_SOURCE_DIR "/levels/TestLevel.mod", cells));
     testing::internal::GetCapturedStdout();
-    std::mt19937 random(11);
-    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    std::set<const Cell*> reached;
-    for (int run = 0; run < 20; ++run)
-    {
-        fixture::CameraPtr camera = fixture::MakeCamera(&cells[0], XVector(-5, 3, 5, 1), 0.0f);
-        camera->SetRadius(0.05f);
-        float turn = 0.0f;
-        for (int i = 0; i < 5000; ++i)
-        {
-            if (unit(random) < 0.02f)
-                turn = (unit(random) - 0.5f) * 6.0f;
-            camera->m_Angles.Y() += turn;
-            camera->MoveForward(0.002f + unit(random) * unit(random) * 0.2f);
-            camera->UpdateCell();
-
-            const Cell* cell = camera->GetCell();
-            const XVector& p = camera->GetPosition();
-            reached.insert(cell);
-            for (const Polygon& wall : cell->m_Polygons)
-                ASSERT_GE(wall.m_Plane.Distance(p), -1e-4f) << "run " << run << " step " << i;
-            for (const Portal* portal : cell->m_Portals)
-                ASSERT_GE(portal->GetPlane().Distance(p), -1e-4f) << "run " << run << " step " << i;
-        }
-    }
-    EXPECT_GE(reached.size(), 10u) << "the walks go through doorways";
+    EXPECT_GE(WalkAtRandom(cells, XVector(-5, 3, 5, 1)), 10u) << "the walks go through doorways";
     ReleaseLevel(cells);
+}
+
+TEST_F(BoxRooms, RandomWalksInAGridNeverLeaveTheCameraOutsideItsCell)
+{
+    Build(MakeGridLevel(3, 3));
+    EXPECT_GE(WalkAtRandom(m_Cells, XVector(-5, 3, 5, 1)), 12u) << "the walks go through doorways";
 }
