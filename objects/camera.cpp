@@ -125,7 +125,8 @@ void Camera::UpdateCell()
             const float before = plane.Distance(m_vPrevPosition);
             if (before > 0.0f)
             {
-                const XVector meets = m_vPrevPosition + (m_vPosition - m_vPrevPosition) * (before / (before - distance));
+                const float along = before / (before - distance);
+                const XVector meets = m_vPrevPosition + (m_vPosition - m_vPrevPosition) * along;
                 if (!portal->Surrounds(meets))
                     continue;
             }

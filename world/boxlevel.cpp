@@ -449,7 +449,7 @@ BoxLevel MakeTestLevel()
     const size_t hall = level.AddCell("hall", -9, -1, 0, 6, 1, 9);
     const size_t north1 = level.AddCell("north_corridor", -6, -4, 0, 4, -5, 1);
     const size_t study = level.AddCell("study", -10, 0, 0, 5, -13, -5);
-    const size_t north2 = level.AddCell("north_passage", -6, -4, 0, 3.5f, -19, -13);
+    const size_t north2 = level.AddCell("north_passage", -6, -4, 0, kPassageHeight, -19, -13);
     const size_t great = level.AddCell("great_hall", -12, 14, 0, 8, -31, -19);
     const size_t east1 = level.AddCell("east_passage", 0, 6, 0, kPassageHeight, -10, -8);
     const size_t store = level.AddCell("store", 6, 14, 0, 4, -14, -4);
@@ -466,8 +466,8 @@ BoxLevel MakeTestLevel()
     // The straight line north from the start: four doorways in a row.
     Join(level, hall, north1, -6, -4, 0, 4);
     Join(level, north1, study, -6, -4, 0, 4);
-    Join(level, study, north2, -6, -4, 0, 3.5f);
-    Join(level, north2, great, -6, -4, 0, 3.5f);
+    Join(level, study, north2, -6, -4, 0, kPassageHeight);
+    Join(level, north2, great, -6, -4, 0, kPassageHeight);
     // East loop: study -> store -> great hall.
     Join(level, study, east1, -10, -8, 0, kPassageHeight);
     Join(level, east1, store, -10, -8, 0, kPassageHeight);
