@@ -113,12 +113,14 @@ void Camera::UpdateCell()
     // cell) means the camera has passed through it, when the step met the
     // plane inside the opening; the first such portal decides.
     bool crossed = false;
+    bool behindPortal = false; // in this cell, behind one of its portals
     for (const Portal* portal : m_pCell->m_Portals)
     {
         const Plane plane = portal->GetPlane();
         const float distance = plane.Distance(m_vPosition);
         if (distance < 0.0f)
         {
+            behindPortal = true;
             // A long step (a slow frame) can pass the portal's plane beside
             // the opening, through the wall around it: only a step that meets
             // the plane inside the opening goes through.
@@ -156,7 +158,7 @@ void Camera::UpdateCell()
     // see through the wall.
     const float length = Length(m_vPosition - m_vPrevPosition);
     const float margin = std::max(length, m_fRadius);
-    if (crossed || (IsClearAt(m_vPosition, margin) && IsInsidePortals(m_vPosition)))
+    if (crossed || (!behindPortal && IsClearAt(m_vPosition, margin)))
     {
         m_vPrevPosition = m_vPosition;
         return;

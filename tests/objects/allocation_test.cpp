@@ -31,9 +31,7 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 TEST(VisibilityPass, AWarmPassAllocatesNothing)
 {
     std::vector<Cell> cells;
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(LoadLevel(QUORLIN_SOURCE_DIR "/levels/TestLevel.mod", cells));
-    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(fixture::LoadShippedLevel(cells));
     fixture::WindowSize window(600, 600);
 
     // Placements all over the level, each facing a random way.

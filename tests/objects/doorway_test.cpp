@@ -209,9 +209,7 @@ TEST(ShippedLevel, TheSightLineFromTheStartCanBeWalked)
     // the far wall of the great hall (z = -31), at frame rates from slow to
     // very fast.
     std::vector<Cell> cells;
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(LoadLevel(QUORLIN_SOURCE_DIR "/levels/TestLevel.mod", cells));
-    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(fixture::LoadShippedLevel(cells));
     for (float step : {0.002f, 0.0148f, 0.05f, 0.15f})
     {
         fixture::CameraPtr camera = fixture::MakeCamera(&cells[0], XVector(-5, 3, 5, 1), 0.0f);
@@ -270,9 +268,7 @@ namespace
 TEST(ShippedLevel, RandomWalksNeverLeaveTheCameraOutsideItsCell)
 {
     std::vector<Cell> cells;
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(LoadLevel(QUORLIN_SOURCE_DIR "/levels/TestLevel.mod", cells));
-    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(fixture::LoadShippedLevel(cells));
     EXPECT_GE(WalkAtRandom(cells, XVector(-5, 3, 5, 1)), 10u) << "the walks go through doorways";
     ReleaseLevel(cells);
 }

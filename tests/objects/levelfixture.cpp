@@ -1,5 +1,10 @@
-// Builder of the box levels used by the camera and traversal tests.
+// Builder of the box levels used by the camera and traversal tests, and the
+// shipped level loaded for them.
 #include "levelfixture.h"
+
+#include "world/levelbuild.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -102,6 +107,14 @@ namespace fixture
         std::vector<SceneObject*>& objects = m_pHome->m_Objects;
         objects.erase(std::remove(objects.begin(), objects.end(), object), objects.end());
         delete object;
+    }
+
+    bool LoadShippedLevel(std::vector<Cell>& cells)
+    {
+        testing::internal::CaptureStdout();
+        const bool loaded = LoadLevel(QUORLIN_SOURCE_DIR "/levels/TestLevel.mod", cells);
+        testing::internal::GetCapturedStdout();
+        return loaded;
     }
 
     CameraPtr MakeCamera(Cell* cell, const XVector& position, float yaw)

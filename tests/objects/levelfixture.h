@@ -81,6 +81,10 @@ namespace fixture
         int32_t m_nWidth, m_nHeight;
     };
 
+    // Builds the shipped level into cells, keeping the build's lines off the
+    // test output; false when it does not load.
+    bool LoadShippedLevel(std::vector<Cell>& cells);
+
     // A row of unit cubes along -z: cell i spans z in [-i, 1 - i].
     std::vector<Box> Row(size_t count);
 
