@@ -208,4 +208,23 @@ namespace
     BENCHMARK(BM_FrustumClassifyAndClip);
 }
 
-BENCHMARK_MAIN();
+namespace
+{
+    void PrintUsage()
+    {
+        std::printf("usage: quorlin-bench [--benchmark_filter=REGEX] [--benchmark_repetitions=N] [...]\n"
+                    "Google Benchmark's options:\n");
+        benchmark::PrintDefaultHelp();
+    }
+}
+
+// BENCHMARK_MAIN, with the program's own usage for --help.
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv, PrintUsage);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
