@@ -71,7 +71,7 @@ namespace
             }
             std::stable_sort(byEnd.begin(), byEnd.end(),
                              [&rim](uint32_t a, uint32_t b) { return rim[a].m_nTo < rim[b].m_nTo; });
-            m_ByEnd = byEnd;
+            m_Ends.reserve(rim.size());
             for (size_t k = 0; k < byEnd.size(); ++k)
             {
                 if (k == 0 || rim[byEnd[k]].m_nTo != rim[byEnd[k - 1]].m_nTo)
@@ -79,6 +79,10 @@ namespace
                     m_Ends.push_back(End{rim[byEnd[k]].m_nTo, uint32_t(k), 0});
                 }
             }
+            m_ByEnd.swap(byEnd);
+            std::vector<uint32_t> ready;
+            ready.reserve(rim.size());
+            m_Ready = ReadyQueue(std::greater<uint32_t>(), std::move(ready));
         }
 
         // The next chain, last edge first; false once every edge is chained.
@@ -150,7 +154,8 @@ namespace
         std::vector<bool> m_Taken;
         std::vector<uint32_t> m_ByEnd;  // list places sorted by end vertex
         std::vector<End> m_Ends;        // by vertex
-        std::priority_queue<uint32_t, std::vector<uint32_t>, std::greater<uint32_t>> m_Ready;
+        using ReadyQueue = std::priority_queue<uint32_t, std::vector<uint32_t>, std::greater<uint32_t>>;
+        ReadyQueue m_Ready;             // lowest list place first
         size_t m_nFirst = 0;            // no edge before this place is left
         uint32_t m_nChain = 0;
     };
@@ -195,6 +200,7 @@ void FindPortals(const MeshRecord& record, std::vector<Portal*>& portals)
 
     RimChains chains(edges);
     std::vector<Edge> reversed;
+    reversed.reserve(edges.size());
     while (chains.Next(reversed))
     {
         // The chain's start vertices in reverse chain order run clockwise

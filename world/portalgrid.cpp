@@ -1,12 +1,14 @@
 // Spatial hash of portal centres (see portalgrid.h).
 //
-// Why a quarter unit and at most eight grid cells: the computed distance
-// is below LINK_DISTANCE only if every coordinate differs by less than
-// LINK_DISTANCE plus a few float roundings, which is under 0.4 grid cells.
-// A centre at fraction f of its grid cell along an axis can therefore only
-// have partners in the next cell down (when f < 0.5) or up (when f >= 0.5).
-// Scaling by 4 is exact, so the cell and fraction of a centre carry no
-// rounding of their own.
+// Why the margin is enough: the computed distance is below LINK_DISTANCE
+// only if every coordinate differs by less than LINK_DISTANCE plus a few
+// float roundings (each difference, square, sum and root rounds by a factor
+// of at most 1 + 2^-24), well under NEAR_EDGE. So a partner can only lie in
+// the next grid cell along an axis when the centre is within NEAR_EDGE of
+// that side. Grid cells one unit wide keep most searches to the centre's own
+// cell, since portals of different openings lie further apart than that;
+// the cell and the fraction of a coordinate are exact, as a float converts to
+// double without rounding and floor is exact.
 #include "world/portalgrid.h"
 
 #include <algorithm>
@@ -15,7 +17,10 @@
 
 namespace
 {
-    constexpr double CELLS_PER_UNIT = 4.0;
+    // Both must be exact binary fractions; NEAR_EDGE must exceed
+    // LINK_DISTANCE by more than its float rounding.
+    constexpr double CELL_SIZE = 1.0;
+    constexpr double NEAR_EDGE = 0.125;
     // Far beyond any real level; coordinates past it share the last cell,
     // where floats are so far apart that only equal ones are near.
     constexpr double CELL_LIMIT = 4611686018427387904.0;  // 2^62
@@ -25,15 +30,16 @@ namespace
         return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
     }
 
-    // The grid cell along one axis, and the side of it to search next to.
-    int64_t CellOf(float coordinate, int64_t& neighbour)
+    // The grid cell along one axis; lower and upper say whether a partner
+    // may lie in the cell below or above.
+    int64_t CellOf(float coordinate, bool& lower, bool& upper)
     {
-        const double u = double(coordinate) * CELLS_PER_UNIT;
-        double cell = std::floor(u);
+        const double u = double(coordinate) / CELL_SIZE;
+        const double cell = std::floor(u);
         const double fraction = u - cell;
-        cell = std::min(std::max(cell, -CELL_LIMIT), CELL_LIMIT);
-        neighbour = fraction < 0.5 ? -1 : 1;
-        return int64_t(cell);
+        lower = fraction * CELL_SIZE < NEAR_EDGE;
+        upper = (1.0 - fraction) * CELL_SIZE < NEAR_EDGE;
+        return int64_t(std::min(std::max(cell, -CELL_LIMIT), CELL_LIMIT));
     }
 
     size_t HashKey(int64_t x, int64_t y, int64_t z, size_t mask)
@@ -61,8 +67,8 @@ bool PortalGrid::Key::operator<(const Key& other) const
 
 PortalGrid::Key PortalGrid::KeyOf(const XVector& centre)
 {
-    int64_t unused;
-    return Key{CellOf(centre.x, unused), CellOf(centre.y, unused), CellOf(centre.z, unused)};
+    bool lower, upper;
+    return Key{CellOf(centre.x, lower, upper), CellOf(centre.y, lower, upper), CellOf(centre.z, lower, upper)};
 }
 
 PortalGrid::PortalGrid(const std::vector<XVector>& centres) : m_Centres(centres)
@@ -82,45 +88,44 @@ PortalGrid::PortalGrid(const std::vector<XVector>& centres) : m_Centres(centres)
         return a.first < b.first || (a.first == b.first && a.second < b.second);
     });
 
+    std::vector<Run> runs;
     m_Order.reserve(keyed.size());
     for (size_t i = 0; i < keyed.size(); ++i)
     {
         if (i == 0 || !(keyed[i].first == keyed[i - 1].first))
         {
-            m_Runs.push_back(Run{keyed[i].first, uint32_t(i), uint32_t(i)});
+            runs.push_back(Run{keyed[i].first, uint32_t(i), uint32_t(i)});
         }
         m_Order.push_back(keyed[i].second);
-        m_Runs.back().end = uint32_t(i + 1);
+        runs.back().m_nEnd = uint32_t(i + 1);
     }
 
     size_t slots = 16;
-    while (slots < 2 * m_Runs.size())
+    while (slots < 2 * runs.size())
     {
         slots *= 2;
     }
-    m_Slots.assign(slots, 0u);
+    m_Slots.assign(slots, Run{Key{0, 0, 0}, 0, 0});
     const size_t mask = slots - 1;
-    for (size_t r = 0; r < m_Runs.size(); ++r)
+    for (const Run& run : runs)
     {
-        const Key& key = m_Runs[r].key;
-        size_t slot = HashKey(key.x, key.y, key.z, mask);
-        while (m_Slots[slot] != 0)
+        size_t slot = HashKey(run.m_Key.x, run.m_Key.y, run.m_Key.z, mask);
+        while (m_Slots[slot].m_nEnd != 0)
         {
             slot = (slot + 1) & mask;
         }
-        m_Slots[slot] = uint32_t(r + 1);
+        m_Slots[slot] = run;
     }
 }
 
 const PortalGrid::Run* PortalGrid::Find(const Key& key) const
 {
     const size_t mask = m_Slots.size() - 1;
-    for (size_t slot = HashKey(key.x, key.y, key.z, mask); m_Slots[slot] != 0; slot = (slot + 1) & mask)
+    for (size_t slot = HashKey(key.x, key.y, key.z, mask); m_Slots[slot].m_nEnd != 0; slot = (slot + 1) & mask)
     {
-        const Run& run = m_Runs[m_Slots[slot] - 1];
-        if (run.key == key)
+        if (m_Slots[slot].m_Key == key)
         {
-            return &run;
+            return &m_Slots[slot];
         }
     }
     return nullptr;
@@ -128,8 +133,8 @@ const PortalGrid::Run* PortalGrid::Find(const Key& key) const
 
 size_t PortalGrid::FirstNearIn(const Run& run, const XVector& centre, size_t first, size_t best) const
 {
-    const uint32_t* begin = m_Order.data() + run.begin;
-    const uint32_t* end = m_Order.data() + run.end;
+    const uint32_t* begin = m_Order.data() + run.m_nBegin;
+    const uint32_t* end = m_Order.data() + run.m_nEnd;
     for (const uint32_t* it = std::lower_bound(begin, end, first); it != end && *it < best; ++it)
     {
         if (AreNear(centre, m_Centres[*it]))
@@ -146,16 +151,21 @@ size_t PortalGrid::FirstNear(const XVector& centre, size_t first) const
     {
         return NOT_FOUND;
     }
-    int64_t step[3];
-    const int64_t cell[3] = {CellOf(centre.x, step[0]), CellOf(centre.y, step[1]), CellOf(centre.z, step[2])};
+    bool lower[3], upper[3];
+    const int64_t cell[3] = {CellOf(centre.x, lower[0], upper[0]), CellOf(centre.y, lower[1], upper[1]),
+                             CellOf(centre.z, lower[2], upper[2])};
     size_t best = NOT_FOUND;
-    for (int corner = 0; corner < 8; ++corner)
+    for (int64_t dx = lower[0] ? -1 : 0; dx <= (upper[0] ? 1 : 0); ++dx)
     {
-        const Key key{cell[0] + ((corner & 1) ? step[0] : 0), cell[1] + ((corner & 2) ? step[1] : 0),
-                      cell[2] + ((corner & 4) ? step[2] : 0)};
-        if (const Run* run = Find(key))
+        for (int64_t dy = lower[1] ? -1 : 0; dy <= (upper[1] ? 1 : 0); ++dy)
         {
-            best = FirstNearIn(*run, centre, first, best);
+            for (int64_t dz = lower[2] ? -1 : 0; dz <= (upper[2] ? 1 : 0); ++dz)
+            {
+                if (const Run* run = Find(Key{cell[0] + dx, cell[1] + dy, cell[2] + dz}))
+                {
+                    best = FirstNearIn(*run, centre, first, best);
+                }
+            }
         }
     }
     return best;

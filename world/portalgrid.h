@@ -3,12 +3,12 @@
 //
 // The linking rule pairs a portal with the first portal, in cell order and
 // then portal order, among those of later cells whose centre lies less than
-// LINK_DISTANCE away. The grid answers exactly that question: its cells are a
-// quarter unit wide, so every centre near enough lies in one of the (at most
-// eight) grid cells that the search looks at, and each candidate found there
-// is decided by the same distance test, in the same single precision, as a
-// comparison with every portal would be. Centres that are not finite are
-// near nothing and are left out.
+// LINK_DISTANCE away. The grid answers exactly that question: every centre
+// near enough lies in the grid cell of the portal's own centre or in one of
+// the neighbouring cells that a margin wider than LINK_DISTANCE reaches, and
+// each candidate found there is decided by the same distance test, in the
+// same single precision, as a comparison with every portal would be. Centres
+// that are not finite are near nothing and are left out.
 #pragma once
 
 #include <cstddef>
@@ -43,11 +43,12 @@ private:
         bool operator<(const Key& other) const;
     };
 
-    // A run of m_Order: the portals of one grid cell, in linking order.
+    // The portals of one grid cell: m_Order[m_nBegin, m_nEnd), in linking
+    // order. A slot of the lookup with m_nEnd 0 is free.
     struct Run
     {
-        Key key;
-        uint32_t begin, end;
+        Key m_Key;
+        uint32_t m_nBegin, m_nEnd;
     };
 
     static Key KeyOf(const XVector& centre);
@@ -56,7 +57,6 @@ private:
     size_t FirstNearIn(const Run& run, const XVector& centre, size_t first, size_t best) const;
 
     const std::vector<XVector>& m_Centres;
-    std::vector<uint32_t> m_Order;   // portal numbers grouped by grid cell
-    std::vector<Run> m_Runs;
-    std::vector<uint32_t> m_Slots;   // place in m_Runs plus one; 0 = free
+    std::vector<uint32_t> m_Order;  // portal numbers grouped by grid cell
+    std::vector<Run> m_Slots;       // open addressing, at most half full
 };
