@@ -13,6 +13,7 @@
 #include <iostream>
 #include <queue>
 #include <string>
+#include <utility>
 
 #include "world/portalgrid.h"
 
@@ -218,6 +219,8 @@ void FindPortals(const MeshRecord& record, std::vector<Portal*>& portals)
 
 void BuildCell(const MeshRecord& record, Cell& cell)
 {
+    cell.m_Vertices.reserve(record.m_Vertices.size());
+    cell.m_Polygons.reserve(record.m_Faces.size());
     for (const XVector& v : record.m_Vertices)
     {
         cell.m_Vertices.push_back(XVector(v.x, v.y, v.z, 1.0f));
@@ -233,7 +236,7 @@ void BuildCell(const MeshRecord& record, Cell& cell)
         }
         const std::vector<XVector>& v = record.m_Vertices;
         polygon.m_Plane.FromPoints(v[face.m_pIndices[0]], v[face.m_pIndices[1]], v[face.m_pIndices[2]]);
-        cell.m_Polygons.push_back(polygon);
+        cell.m_Polygons.push_back(std::move(polygon));
     }
     FindPortals(record, cell.m_Portals);
 }

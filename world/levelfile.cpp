@@ -185,19 +185,20 @@ std::istream& ReadMesh(std::istream& in, MeshRecord& record, std::string* pError
     record.m_Faces.clear();
     for (int32_t f = 0; f < faceCount; ++f)
     {
-        const std::string where = "face " + std::to_string(f + 1) + ": ";
+        // Spelled out only for a message: most faces never need it.
+        const auto where = [f]() { return "face " + std::to_string(f + 1) + ": "; };
         MeshFace face;
         std::string reason;
         if (!ReadFace(in, face, &reason))
         {
-            return Fail(in, pError, where + reason);
+            return Fail(in, pError, where() + reason);
         }
         for (uint32_t i = 0; i < face.m_nCount; ++i)
         {
             if (face.m_pIndices[i] >= uint32_t(vertexCount))
             {
                 return Fail(in, pError,
-                            where + "vertex index " + std::to_string(face.m_pIndices[i]) +
+                            where() + "vertex index " + std::to_string(face.m_pIndices[i]) +
                                 " is outside the record's " + std::to_string(vertexCount) + " vertices");
             }
         }
@@ -209,7 +210,7 @@ std::istream& ReadMesh(std::istream& in, MeshRecord& record, std::string* pError
         if (!std::isfinite(plane.nx) || !std::isfinite(plane.ny) || !std::isfinite(plane.nz) ||
             !std::isfinite(plane.d))
         {
-            return Fail(in, pError, where + "its first three points are collinear or repeated and give no plane (start the face at a corner)");
+            return Fail(in, pError, where() + "its first three points are collinear or repeated and give no plane (start the face at a corner)");
         }
         record.m_Faces.push_back(std::move(face));
     }
