@@ -1,15 +1,15 @@
 // Level build: cells from mesh records, portals from rim edges, and portal
 // pairing. Every step is a lookup rather than a scan, so the build grows with
-// the size of the level, in any record order, while finding the portals,
-// outlines and pairs (and printing the lines) that the plain scans of the
-// rule would.
+// the size of the level, in any record order, while finding exactly the
+// portals, outlines and pairs (and printing the lines) that plain scans over
+// every edge and every portal would.
 #include "world/levelbuild.h"
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstddef>
 #include <functional>
-#include <cmath>
 #include <iostream>
 #include <queue>
 #include <string>
@@ -49,14 +49,14 @@ namespace
         return true;
     }
 
-    // Chains a cell's rim edges into loops, one loop per opening. The rule:
-    // a chain starts with the first edge left in the list; then, over and
+    // Chains a cell's rim edges into loops, one loop per opening. A chain
+    // starts with the first edge left in the list; then, over and
     // over, the first edge of the list that ends where some chain edge starts
     // goes in directly before the first such chain edge, until no edge of the
     // list ends where a chain edge starts. A chain only grows, so an edge that
     // can join stays able to: the edges ending at a vertex are queued by list
     // place when a chain edge starting there joins, and the lowest place
-    // queued is the edge the rule takes next. On a well-formed rim that edge
+    // queued is the edge that joins next. On a well-formed rim that edge
     // always goes in at the front of the chain, found at once; only a vertex
     // that several rims share makes the search walk further along.
     class RimChains
