@@ -3,6 +3,7 @@
 //   levelgen --shipped [--map]      the shipped level (levels/TestLevel.mod)
 //   levelgen --grid N M [--map]     N x M rooms joined by corridors
 //   levelgen --map-only             only the map of the shipped level
+//   levelgen --shape NAME [--map]   a level of openings of many sizes (see ShapeNames)
 //
 // --map also prints a top-down map of the level on standard error.
 #include <cstdlib>
@@ -18,7 +19,9 @@ namespace
     {
         std::cerr << "usage: levelgen --shipped [--map] > TestLevel.mod\n"
                      "       levelgen --grid N M [--map] > grid.mod   (1 <= N, M <= 64)\n"
-                     "       levelgen --map-only\n";
+                     "       levelgen --map-only\n"
+                     "       levelgen --shape NAME [--map] > shape.mod   (NAME: "
+                  << ShapeNames() << ")\n";
         return 2;
     }
 
@@ -66,6 +69,14 @@ int main(int argc, char** argv)
             level = MakeGridLevel(columns, rows);
             haveLevel = true;
             i += 2;
+        }
+        else if (std::strcmp(argv[i], "--shape") == 0 && !haveLevel && i + 1 < argc)
+        {
+            if (!MakeShapeLevel(argv[++i], level))
+            {
+                return Usage();
+            }
+            haveLevel = true;
         }
         else
         {

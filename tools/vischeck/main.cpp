@@ -1,7 +1,7 @@
 // quorlin-vischeck: how far the portal visibility pass can be trusted.
 //
 //   quorlin-vischeck [level.mod ...] [--placements N] [--seed S] [--save-worst DIR]
-//                    [--list] [--at CELL X Y Z YAW]
+//                    [--list] [--at CELL X Y Z YAW] [--pass designed|exact]
 //
 // The pass decides from the portals alone which cells the camera sees; the
 // depth buffer knows for certain. For seeded random camera placements inside
@@ -16,6 +16,7 @@
 // placement with misses (with the --at arguments that measure it again), and
 // --save-worst writes the worst placement's two pictures as PPM files, lit as
 // in the shell, each cell in its own colour and the missed pixels magenta.
+// --pass chooses the pass measured (the designed one unless told).
 #include "libportals/frustum.h"
 #include "objects/camera.h"
 #include "world/cell.h"
@@ -74,6 +75,7 @@ namespace
         bool m_bList = false;
         bool m_bAt = false;
         Placement m_At;
+        VisibilityPass m_Pass = VisibilityPass::Designed;
     };
 
     bool ParseLong(const char* text, long low, long high, long& value)
@@ -149,6 +151,14 @@ namespace
                 options.m_bAt = true;
                 i += 5;
             }
+            else if (arg == "--pass" && left >= 1)
+            {
+                if (!ParseVisibilityPass(argv[++i], options.m_Pass))
+                {
+                    std::fprintf(stderr, "%s: --pass wants designed or exact, not '%s'\n", kProgram, argv[i]);
+                    return false;
+                }
+            }
             else if (!arg.empty() && arg[0] != '-')
             {
                 options.m_Levels.push_back(arg);
@@ -157,7 +167,7 @@ namespace
             {
                 std::fprintf(stderr,
                              "usage: %s [level.mod ...] [--placements N] [--seed S] [--save-worst DIR] [--list] "
-                             "[--at CELL X Y Z YAW]\n",
+                             "[--at CELL X Y Z YAW] [--pass designed|exact]\n",
                              kProgram);
                 return false;
             }
@@ -318,17 +328,17 @@ namespace
         return std::fclose(file) == 0 && ok;
     }
 
-    const char* ViewClassName(int viewClass)
+    const char* ViewClassName(ViewClass viewClass)
     {
         switch (viewClass)
         {
-        case VIEW_BEHIND: return "behind";
-        case VIEW_INSIDE: return "inside";
-        case VIEW_OUTSIDE: return "outside";
-        case VIEW_PARTIAL: return "partial";
-        case VIEW_GRAZING: return "grazing";
-        default: return "unknown";
+        case ViewClass::AllRaysAway: return "behind";
+        case ViewClass::AllHitsInside: return "inside";
+        case ViewClass::AllHitsOutside: return "outside";
+        case ViewClass::HitsInsideAndOutside: return "partial";
+        case ViewClass::SomeRaysAway: return "grazing";
         }
+        return "unknown";
     }
 
     // One level with a camera set up as the shell's, and the pictures of one
@@ -336,9 +346,10 @@ namespace
     class Checker
     {
     public:
-        explicit Checker(std::vector<Cell>& cells) : m_Cells(cells)
+        Checker(std::vector<Cell>& cells, VisibilityPass pass) : m_Cells(cells)
         {
             m_pCamera.reset(new Camera(&cells[0]));
+            m_pCamera->SetPass(pass);
             m_pCamera->SetProjection(kFov, kNear, kFar);
             m_pCamera->SetRadius(kRadius);
             m_pCamera->SetViewportFractions(1.0f, 1.0f, 0.0f, 0.0f);
@@ -452,7 +463,7 @@ namespace
                     continue;
                 PointList hits;
                 Frustum prism;
-                const int viewClass = portal->ClassifyView(eye, nearRectangle, hits, prism);
+                const ViewClass viewClass = portal->ClassifyView(eye, nearRectangle, hits, prism);
                 if (text)
                 {
                     const XVector facing = view.m_Planes[0].GetNormal();
@@ -461,7 +472,10 @@ namespace
                                   double(Dot(portal->GetCentre() - eye, facing)));
                     *text = line;
                 }
-                return viewClass == VIEW_GRAZING ? MISS_GRAZING : MISS_UNEXPLAINED;
+                // Only the designed pass has a grazing rule to blame.
+                const bool grazing =
+                    viewClass == ViewClass::SomeRaysAway && camera.GetPass() == VisibilityPass::Designed;
+                return grazing ? MISS_GRAZING : MISS_UNEXPLAINED;
             }
             for (const Cell* entered : camera.m_VisitedCells)
             {
@@ -610,7 +624,7 @@ namespace
             return false;
         }
 
-        Checker checker(cells);
+        Checker checker(cells, options.m_Pass);
         Random random(options.m_nSeed);
         std::vector<char> tooSmall(cells.size(), 0);
         size_t smallCount = 0;
@@ -676,9 +690,11 @@ namespace
         }
 
         const double total = double(count) * double(kWindowSize) * double(kWindowSize);
-        std::printf("%s: %ld placements, cells entered %.2f, cells visible %.2f, placements missing pixels %.2f%%, "
+        // The designed pass's line is as it always was; another pass is named.
+        std::printf("%s: %ld placements, %scells entered %.2f, cells visible %.2f, placements missing pixels %.2f%%, "
                     "missed pixels %.4f%% (not from the grazing rule %.4f%%), wasted cells %.2f, worst ",
-                    name.c_str(), count, entered / double(count), visible / double(count),
+                    name.c_str(), count, options.m_Pass == VisibilityPass::Designed ? "" : "exact pass, ",
+                    entered / double(count), visible / double(count),
                     100.0 * double(missing) / double(count), 100.0 * double(missed) / total,
                     100.0 * double(unexplained) / total, wasted / double(count));
         if (worstMissed > 0)
