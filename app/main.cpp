@@ -9,6 +9,8 @@
 #include <GL/gl.h>
 #include <GL/glut.h>
 
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 
 void PlatformInitWindowSystem(int* argc, char** argv)
@@ -33,6 +35,18 @@ namespace
 int main(int argc, char** argv)
 {
     PlatformInitWindowSystem(&argc, argv);
+    // --pass designed|exact chooses the camera's visibility pass.
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strcmp(argv[i], "--pass") != 0)
+            continue;
+        if (i + 1 >= argc || !ParseVisibilityPass(argv[i + 1], g_VisibilityPass))
+        {
+            std::fprintf(stderr, "quorlin: --pass wants designed or exact\n");
+            return 2;
+        }
+        ++i;
+    }
     glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGB | GLUT_DEPTH);
     glutInitWindowSize(600, 600);
     PlatformCreateWindow("Quorlin Test1");

@@ -24,6 +24,7 @@ bool g_bRecording = true;
 bool g_bMayaCamera = false;
 bool g_bDrawAllCells = false;
 int32_t g_nSpheres = 0;
+VisibilityPass g_VisibilityPass = VisibilityPass::Designed;
 
 float g_fZoom = 5.0f;
 float g_fRotX = 0.0f, g_fRotY = 0.0f;
@@ -93,7 +94,7 @@ namespace
         glLoadIdentity();
         glColor3f(1.0f, 1.0f, 1.0f);
 
-        const std::string text = FormatHeadUpText(g_fFrameTime, g_nSpheres);
+        const std::string text = FormatHeadUpLine(g_fFrameTime, g_nSpheres, g_VisibilityPass);
         glPushMatrix();
         glRasterPos2i(-9, 14);
         for (char c : text)
@@ -180,6 +181,14 @@ std::string FormatHeadUpText(float frameTime, int32_t spheres)
     return text;
 }
 
+std::string FormatHeadUpLine(float frameTime, int32_t spheres, VisibilityPass pass)
+{
+    std::string line = FormatHeadUpText(frameTime, spheres);
+    if (pass != VisibilityPass::Designed)
+        line += std::string("  ") + VisibilityPassName(pass) + " pass";
+    return line;
+}
+
 bool InitApplication()
 {
     new KeyboardControllerFactory();
@@ -220,6 +229,7 @@ Camera* CreateCamera()
     camera->SetProjection(45.0f, 0.05f, 50.0f);
     camera->SetRadius(0.05f);
     camera->SetViewportFractions(1.0f, 1.0f, 0.0f, 0.0f);
+    camera->SetPass(g_VisibilityPass);
     return camera;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "world/cell.h"
+#include "world/portal.h"
 
 #include <cstdint>
 #include <string>
@@ -20,6 +21,9 @@ extern bool g_bRecording;
 extern bool g_bMayaCamera;
 extern bool g_bDrawAllCells;
 extern int32_t g_nSpheres;
+// The visibility pass the camera runs, chosen on the command line before
+// InitApplication; the designed pass unless told.
+extern VisibilityPass g_VisibilityPass;
 
 // The overview ("maya") view, steered with the mouse.
 extern float g_fZoom;
@@ -49,6 +53,9 @@ Camera* GetMainCamera();
 // The head-up line: frames per second from the frame time (a time of
 // 0.00001 s or less counts as 0.01 s) and the number of spheres.
 std::string FormatHeadUpText(float frameTime, int32_t spheres);
+// The line drawn: the head-up text, followed by the pass's name when the
+// camera runs another pass than the designed one.
+std::string FormatHeadUpLine(float frameTime, int32_t spheres, VisibilityPass pass);
 
 // GLUT callbacks.
 void Display();

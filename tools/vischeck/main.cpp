@@ -9,7 +9,8 @@
 // does, then draws the frame twice with the camera's view: every cell (the
 // truth) and only the cells the pass entered (what the shell shows), each
 // cell in a flat colour that encodes its index. Reading the truth back names
-// the cell really seen at every pixel. A pixel whose cell the pass did not
+// the cell really seen at every pixel (drawn in both orders, so that faces
+// meeting at equal depth count for either cell). A pixel whose cell the pass did not
 // enter is a miss: the shell shows a hole or a wrong wall there. An entered
 // cell that owns no pixel is waste: drawn for nothing, harmless but a cost.
 // One summary line per level goes to standard output; --list adds a line per
@@ -356,6 +357,7 @@ namespace
             const size_t pixels = size_t(kWindowSize) * size_t(kWindowSize);
             m_Rgb.resize(pixels * 3);
             m_Truth.resize(pixels);
+            m_TruthReversed.resize(pixels);
             m_Shown.resize(pixels);
         }
 
@@ -382,38 +384,58 @@ namespace
             for (const Cell* cell : m_pCamera->m_VisitedCells)
                 m_Entered[IndexOf(cell)] = 1;
 
-            DrawCodes(false);
+            DrawCodes(false, false);
             ReadCodes(m_Truth);
-            DrawCodes(true);
+            DrawCodes(false, true);
+            ReadCodes(m_TruthReversed);
+            DrawCodes(true, false);
             ReadCodes(m_Shown);
 
             Measure measure;
             measure.m_nEntered = m_pCamera->m_VisitedCells.size();
             m_PixelCounts.assign(m_Cells.size() + 1, 0);
+            m_MissedCounts.assign(m_Cells.size() + 1, 0);
             for (size_t i = 0; i < m_Truth.size(); ++i)
             {
                 const uint32_t code = m_Truth[i];
                 ++m_PixelCounts[code];
                 if (code == 0)
                     continue;
-                if (!m_Entered[code - 1])
+                if (IsMissed(i))
+                {
                     ++measure.m_nMissed;
-                else if (m_Shown[i] != code)
+                    ++m_MissedCounts[code];
+                }
+                else if (m_Entered[code - 1] && m_Shown[i] != code)
+                {
                     ++measure.m_nMismatched;
+                }
             }
             for (size_t cell = 0; cell < m_Cells.size(); ++cell)
             {
                 const bool seen = m_PixelCounts[cell + 1] > 0;
                 measure.m_nVisible += seen ? 1 : 0;
                 measure.m_nWasted += (m_Entered[cell] && !seen) ? 1 : 0;
-                if (seen && !m_Entered[cell])
+                if (m_MissedCounts[cell + 1] > 0)
                 {
                     measure.m_MissedCells.push_back(cell);
                     if (ExplainMiss(cell, nullptr) == MISS_UNEXPLAINED)
-                        measure.m_nUnexplained += m_PixelCounts[cell + 1];
+                        measure.m_nUnexplained += m_MissedCounts[cell + 1];
                 }
             }
             return measure;
+        }
+
+        // A pixel is missed when the cell seen there was not entered. Where
+        // two cells' faces meet at equal depth (a wall running on in the
+        // next cell beyond a corner) the order of drawing picks the one
+        // shown; such a pixel is missed only if neither order shows an
+        // entered cell.
+        bool IsMissed(size_t pixel) const
+        {
+            const uint32_t code = m_Truth[pixel];
+            const uint32_t other = m_TruthReversed[pixel];
+            return code != 0 && !m_Entered[code - 1] && (other == 0 || !m_Entered[other - 1]);
         }
 
         // Writes the placement's truth and pass pictures as the shell would
@@ -432,7 +454,7 @@ namespace
             ReadRgb();
             for (size_t i = 0; i < m_Truth.size(); ++i)
             {
-                if (m_Truth[i] != 0 && !m_Entered[m_Truth[i] - 1])
+                if (IsMissed(i))
                 {
                     m_Rgb[i * 3 + 0] = 255;
                     m_Rgb[i * 3 + 1] = 0;
@@ -535,11 +557,15 @@ namespace
             }
         }
 
-        void DrawCodes(bool onlyEntered)
+        // Every cell (or only the entered ones) in its code colour, in index
+        // order or the reverse, which decides faces that meet at equal depth
+        // the other way.
+        void DrawCodes(bool onlyEntered, bool reversed)
         {
             BeginFrame(false);
-            for (size_t i = 0; i < m_Cells.size(); ++i)
+            for (size_t n = 0; n < m_Cells.size(); ++n)
             {
+                const size_t i = reversed ? m_Cells.size() - 1 - n : n;
                 if (onlyEntered && !m_Entered[i])
                     continue;
                 SetCodeColour(i);
@@ -586,9 +612,11 @@ namespace
         std::unique_ptr<Camera> m_pCamera;
         std::vector<uint8_t> m_Rgb;
         std::vector<uint32_t> m_Truth;
+        std::vector<uint32_t> m_TruthReversed;
         std::vector<uint32_t> m_Shown;
         std::vector<char> m_Entered;
-        std::vector<uint64_t> m_PixelCounts;
+        std::vector<uint64_t> m_PixelCounts;  // truth pixels per cell code
+        std::vector<uint64_t> m_MissedCounts; // missed pixels per cell code
     };
 
     std::string Stem(const std::string& path)
