@@ -10,8 +10,9 @@
 // truth) and only the cells the pass entered (what the shell shows), each
 // cell in a flat colour that encodes its index. Reading the truth back names
 // the cell really seen at every pixel (drawn in both orders, so that faces
-// meeting at equal depth count for either cell). A pixel whose cell the pass did not
-// enter is a miss: the shell shows a hole or a wrong wall there. An entered
+// meeting at equal depth count for either cell). A pixel whose cell the pass
+// did not enter is a miss, the shell shows a hole or a wrong wall there,
+// unless it is a crack one pixel wide between faces of entered cells. An entered
 // cell that owns no pixel is waste: drawn for nothing, harmless but a cost.
 // One summary line per level goes to standard output; --list adds a line per
 // placement with misses (with the --at arguments that measure it again), and
@@ -431,12 +432,25 @@ namespace
         // next cell beyond a corner) the order of drawing picks the one
         // shown; such a pixel is missed only if neither order shows an
         // entered cell.
+        // A pixel of a cell seen through a crack one pixel wide between two
+        // faces of entered cells, where wall pieces meet at a T-junction the
+        // rasteriser may leave open, is not missed either.
         bool IsMissed(size_t pixel) const
         {
             const uint32_t code = m_Truth[pixel];
             const uint32_t other = m_TruthReversed[pixel];
-            return code != 0 && !m_Entered[code - 1] && (other == 0 || !m_Entered[other - 1]);
+            if (code == 0 || m_Entered[code - 1] || (other != 0 && m_Entered[other - 1]))
+                return false;
+            const size_t size = size_t(kWindowSize);
+            const size_t x = pixel % size, y = pixel / size;
+            const bool acrossRow = x > 0 && x + 1 < size && IsEnteredCode(m_Truth[pixel - 1]) &&
+                                   IsEnteredCode(m_Truth[pixel + 1]);
+            const bool acrossColumn = y > 0 && y + 1 < size && IsEnteredCode(m_Truth[pixel - size]) &&
+                                      IsEnteredCode(m_Truth[pixel + size]);
+            return !acrossRow && !acrossColumn;
         }
+
+        bool IsEnteredCode(uint32_t code) const { return code != 0 && m_Entered[code - 1]; }
 
         // Writes the placement's truth and pass pictures as the shell would
         // light them, each cell in its palette colour, the missed pixels of
