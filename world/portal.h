@@ -7,8 +7,9 @@
 // heap by the level build and paired with the portal of the neighbouring
 // cell that covers the same opening (the twin).
 //
-// The traversal operations (Faces, ClassifyView, ViewThrough) belong to the
-// visibility module and are defined in libportals/portal.cpp.
+// The traversal operations (Faces, IsSeenFromFront, ClassifyView,
+// ViewThrough) and the choice of pass belong to the visibility module and are
+// defined in libportals/portal.cpp.
 #pragma once
 
 #include "libportals/frustum.h"

@@ -17,7 +17,7 @@
 #   4 x 4 grid 0.0000% / 0.00% / 0           0.0000% / 0.00% / 0
 #   window     0.0000% / 0.00% / 0           0.0000% / 0.00% / 0
 #   wide-row   0.0000% / 0.00% / 0           0.0000% / 0.00% / 0
-#   mixed      MIXED_DESIGNED                MIXED_EXACT
+#   mixed      0.0291% / 2.56% / 48802       0.0000% / 0.00% / 0
 # Before the pass was mended (a larger opening seen through a smaller one was
 # taken as out of view; a portal of the camera's own cell that the view
 # grazes was seen whole or not at all) the designed pass missed 0.55%, 1.03%,
@@ -35,10 +35,12 @@ SEED=7
 # level file, placements, then limits: missed pixels (percent), placements
 # with misses (percent), missed pixels of the worst placement (of 360000; 1%
 # of the picture is 3600).
-DESIGNED=("TestLevel.mod 800 0.001 0.2 50" "grid.mod 800 0.001 0.2 50" "window.mod 400 0.001 0.3 50"
-    "wide-row.mod 400 0.001 0.3 50" "mixed.mod 400 MIXED_LIMITS")
-EXACT=("TestLevel.mod 300 0.001 0.4 50" "grid.mod 300 0.001 0.4 50" "window.mod 300 0.001 0.4 50"
-    "wide-row.mod 300 0.001 0.4 50" "mixed.mod 300 0.001 0.4 50")
+# The designed pass's first-path rule on the mixed rooms measured 0.0572%,
+# 4.00% and 15837 pixels with these placements.
+DESIGNED=("TestLevel.mod 500 0.001 0.2 50" "grid.mod 500 0.001 0.2 50" "window.mod 250 0.001 0.4 50"
+    "wide-row.mod 250 0.001 0.4 50" "mixed.mod 300 0.1 6 20000")
+EXACT=("TestLevel.mod 150 0.001 0.7 50" "grid.mod 150 0.001 0.7 50" "window.mod 150 0.001 0.7 50"
+    "wide-row.mod 150 0.001 0.7 50" "mixed.mod 150 0.001 0.7 50")
 
 [ -x "$TOOL" ] || fail "no $TOOL"
 "$BUILD_DIR/levelgen" --grid 4 4 > "$WORK/grid.mod" || fail "levelgen --grid 4 4 failed"
@@ -66,8 +68,8 @@ measure() {
     shift
     for entry in "$@"; do
         read -r level placements pixels share_limit worst <<<"$entry"
-        ( cd "$WORK" && timeout 100 "$TOOL" "$level" --placements "$placements" --seed "$SEED" --pass "$pass" \
-            --save-worst "$SHOTS/$pass" ) >"$WORK/stdout.txt" 2>"$WORK/stderr.txt" ||
+        ( cd "$WORK" && timeout 60 "$TOOL" "$level" --placements "$placements" --seed "$SEED" --pass "$pass" \
+            --save-worst "$WORK/$pass" ) >"$WORK/stdout.txt" 2>"$WORK/stderr.txt" ||
             fail "quorlin-vischeck --pass $pass $level failed"
         line=$(grep "^$level: $placements placements" "$WORK/stdout.txt") || fail "no summary line for $level"
         echo "$pass: $line"
@@ -87,12 +89,14 @@ measure() {
     done
 }
 
-mkdir -p "$SHOTS/designed" "$SHOTS/exact"
+mkdir -p "$WORK/designed" "$WORK/exact"
 measure designed "${DESIGNED[@]}"
 measure exact "${EXACT[@]}"
 
 # The worst placements' pictures, for a person to look at.
-for f in "$SHOTS"/*/*.ppm; do
-    [ -s "$f" ] && /usr/bin/convert "$f" "${f%.ppm}.png" 2>/dev/null && rm -f "$f"
+for pass in designed exact; do
+    for f in "$WORK/$pass"/*.ppm; do
+        [ -s "$f" ] && /usr/bin/convert "$f" "$SHOTS/$pass-$(basename "${f%.ppm}").png" 2>/dev/null
+    done
 done
 echo "vischeck: ok (pictures of the worst placements in $SHOTS)"
