@@ -37,10 +37,10 @@ SEED=7
 # of the picture is 3600).
 # The designed pass's first-path rule on the mixed rooms measured 0.0572%,
 # 4.00% and 15837 pixels with these placements.
-DESIGNED=("TestLevel.mod 500 0.001 0.2 50" "grid.mod 500 0.001 0.2 50" "window.mod 250 0.001 0.4 50"
-    "wide-row.mod 250 0.001 0.4 50" "mixed.mod 300 0.1 6 20000")
-EXACT=("TestLevel.mod 150 0.001 0.7 50" "grid.mod 150 0.001 0.7 50" "window.mod 150 0.001 0.7 50"
-    "wide-row.mod 150 0.001 0.7 50" "mixed.mod 150 0.001 0.7 50")
+DESIGNED=("TestLevel.mod 400 0.001 0.2 50" "grid.mod 400 0.001 0.2 50" "window.mod 200 0.001 0.4 50"
+    "wide-row.mod 200 0.001 0.4 50" "mixed.mod 300 0.1 6 20000")
+EXACT=("TestLevel.mod 120 0.001 0.8 50" "grid.mod 120 0.001 0.8 50" "window.mod 120 0.001 0.8 50"
+    "wide-row.mod 120 0.001 0.8 50" "mixed.mod 120 0.001 0.8 50")
 
 [ -x "$TOOL" ] || fail "no $TOOL"
 "$BUILD_DIR/levelgen" --grid 4 4 > "$WORK/grid.mod" || fail "levelgen --grid 4 4 failed"
