@@ -143,6 +143,10 @@ namespace
             if (!g_Cells.empty())
                 camera->m_pCell = &g_Cells[0];
         }
+        // The recorded C and R presses toggle the two views from how the
+        // recording began, so the replay begins in those views too.
+        g_bMayaCamera = false;
+        g_bDrawAllCells = false;
         g_bRecording = false;
     }
 }
