@@ -39,8 +39,11 @@ quorlin_fuzz_flags() {
 # Runs every seed and regression input of one target once; fails on the
 # first fault.
 quorlin_fuzz_replay_inputs() {
-    local name=$1 inputs
-    inputs=$(find "tests/fuzz/corpus/$name" "tests/fuzz/regressions/$name" -type f 2>/dev/null | sort)
+    local name=$1 inputs="" dir
+    for dir in "tests/fuzz/corpus/$name" "tests/fuzz/regressions/$name"; do
+        [ -d "$dir" ] && inputs="$inputs $(find "$dir" -type f | sort | tr '\n' ' ')"
+    done
+    inputs=$(echo $inputs)
     if [ -z "$inputs" ]; then
         echo "$name: no inputs"
         return 0
@@ -51,7 +54,7 @@ quorlin_fuzz_replay_inputs() {
         echo "$name: an input fails (log: $QUORLIN_FUZZ_BUILD/$name.replay.log)"
         return 1
     }
-    echo "$name: $(echo "$inputs" | wc -l) inputs run, no fault"
+    echo "$name: $(echo "$inputs" | wc -w) inputs run, no fault"
 }
 
 # Fuzzes one target for the given seconds and says what it ran and found.
