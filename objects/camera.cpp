@@ -113,7 +113,8 @@ namespace
     // frame's move longer than this (a stalled frame, a long replayed frame
     // time) is settled as a row of such steps, as that many short frames
     // would have moved. Half a unit is one frame's walk at 20 frames per
-    // second, shorter than any cell is deep.
+    // second, and far less than the shipped level's rooms and passages are
+    // deep; frames shorter than that are settled exactly as before.
     const float kLongestSettleStep = 0.5f;
     // Bounds the work of one frame: a move longer than this many steps (far
     // beyond the far plane) is cut short where the steps end.
