@@ -48,8 +48,10 @@ quorlin_fuzz_replay_inputs() {
         echo "$name: no inputs"
         return 0
     fi
+    # Each input has its own time limit (-timeout); the whole replay is
+    # bounded too, so that CI stays within its time.
     # shellcheck disable=SC2046
-    "$QUORLIN_FUZZ_BUILD/fuzz/${name}_fuzz" $(quorlin_fuzz_flags "$name") $inputs >"$QUORLIN_FUZZ_BUILD/$name.replay.log" 2>&1 || {
+    timeout 600 "$QUORLIN_FUZZ_BUILD/fuzz/${name}_fuzz" $(quorlin_fuzz_flags "$name") $inputs >"$QUORLIN_FUZZ_BUILD/$name.replay.log" 2>&1 || {
         tail -n 40 "$QUORLIN_FUZZ_BUILD/$name.replay.log"
         echo "$name: an input fails (log: $QUORLIN_FUZZ_BUILD/$name.replay.log)"
         return 1
