@@ -2,10 +2,13 @@
 # Installs what is missing, builds, and runs every test: the unit tests, the
 # script tests and the end-to-end tests under Xvfb; then builds the tests a
 # second time under AddressSanitizer and UndefinedBehaviorSanitizer and runs
-# them. Exits non-zero on any failure.
+# them; last, runs the fuzz targets' seed and regression inputs through the
+# targets (built with clang, libFuzzer and both sanitizers; ./fuzz.sh fuzzes
+# them). Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/scripts/deps.sh
+source tools/scripts/fuzz.sh
 quorlin_install_deps
 
 JOBS=$(nproc 2>/dev/null || echo 2)
@@ -24,5 +27,11 @@ cmake --build build-asan -j"$JOBS"
 # behind after it is unloaded. Everything else keeps them on.
 ASAN_OPTIONS=abort_on_error=0:detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-asan --output-on-failure -j"$JOBS"
+
+echo "== fuzz targets: seed and regression inputs"
+quorlin_build_fuzz
+for name in $(quorlin_fuzz_targets); do
+    quorlin_fuzz_replay_inputs "$name"
+done
 
 echo "== all tests passed"

@@ -121,6 +121,10 @@ namespace
             camera->Reset();
             PlaceAtStart(*camera);
         }
+        // The recorded C and R presses toggle the two views from how the
+        // recording began, so the replay begins in those views too.
+        g_bMayaCamera = false;
+        g_bDrawAllCells = false;
         g_bRecording = false;
     }
 }

@@ -16,6 +16,9 @@
 #include <functional>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace ReplayBytes;
 
 const unsigned char g_aReplayMagic[REPLAY_MAGIC_SIZE] = {'P', 'L', 'A', 'Y', 'B', 'A', 'C', 'K',
@@ -59,10 +62,25 @@ bool PlaybackManager::StartRecording(const char* pName)
         return false;
     }
 
-    std::fwrite(g_aReplayMagic, sizeof g_aReplayMagic, 1, m_pFile);
-    WriteInt32(m_pFile, int32_t(Registry::Count()));
+    bool bWritten = std::fwrite(g_aReplayMagic, sizeof g_aReplayMagic, 1, m_pFile) == 1;
+    bWritten = WriteInt32(m_pFile, int32_t(Registry::Count())) && bWritten;
+    m_nRecordFrameSize = 4;
     for (size_t i = 0; i < Registry::Count(); ++i)
-        Registry::ms_Pointers[i]->WriteHeader(m_pFile);
+    {
+        bWritten = Registry::ms_Pointers[i]->WriteHeader(m_pFile) && bWritten;
+        m_nRecordFrameSize += Registry::ms_Pointers[i]->GetFrameSize();
+    }
+    // The header goes to the file at once: a recording that cannot even hold
+    // its header is refused here rather than lost later.
+    if (!bWritten || std::fflush(m_pFile) != 0)
+    {
+        const int error = errno;
+        std::fclose(m_pFile);
+        m_pFile = nullptr;
+        std::fprintf(stderr, "Cannot record to %s: %s\n", pName, std::strerror(error));
+        return false;
+    }
+    m_nFramesStart = std::ftell(m_pFile);
     return true;
 }
 
@@ -70,10 +88,41 @@ bool PlaybackManager::StopRecording()
 {
     if (!m_pFile)
         return false;
-    bool bWritten = std::fwrite(g_aReplayTrailer, sizeof g_aReplayTrailer, 1, m_pFile) == 1;
-    bWritten = std::fclose(m_pFile) == 0 && bWritten;
+    if (std::fwrite(g_aReplayTrailer, sizeof g_aReplayTrailer, 1, m_pFile) != 1 || std::fflush(m_pFile) != 0)
+    {
+        FailRecording(errno);
+        return false;
+    }
+    const bool bClosed = std::fclose(m_pFile) == 0;
     m_pFile = nullptr;
-    return bWritten;
+    return bClosed;
+}
+
+// Buffered frames may have reached the file in part when a write failed, and
+// the trailer is written only by a proper stop: the file is cut back to its
+// last whole frame so that it still replays to there.
+void PlaybackManager::FailRecording(int error)
+{
+    std::fclose(m_pFile);
+    m_pFile = nullptr;
+
+    long nKept = 0;
+    struct stat info;
+    if (::stat(m_Name.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= m_nFramesStart &&
+        m_nRecordFrameSize > 0)
+    {
+        nKept = long((info.st_size - m_nFramesStart) / m_nRecordFrameSize);
+        const off_t nLength = off_t(m_nFramesStart) + off_t(nKept) * m_nRecordFrameSize;
+        if (nLength != info.st_size && ::truncate(m_Name.c_str(), nLength) != 0)
+            nKept = -1;
+    }
+    if (nKept >= 0)
+        std::fprintf(stderr, "Recording to %s stopped: %s (the %ld whole frames written so far are kept)\n",
+                     m_Name.c_str(), std::strerror(error), nKept);
+    else
+        std::fprintf(stderr, "Recording to %s stopped: %s (its last frame may be cut short)\n", m_Name.c_str(),
+                     std::strerror(error));
+    std::fflush(stderr);
 }
 
 bool PlaybackManager::Close()
@@ -185,16 +234,24 @@ void PlaybackManager::Update()
         UpdateReplay();
 }
 
-// Write errors are not reported: a frame that cannot be written is lost.
 void PlaybackManager::UpdateRecording()
 {
-    WriteFloat(m_pFile, g_fFrameTime);
+    // The stream's error flag tells a failed write; the first failure's
+    // errno is the reason (later calls may change it).
+    int error = 0;
+    errno = 0;
+    if (!WriteFloat(m_pFile, g_fFrameTime))
+        error = errno;
     for (size_t i = 0; i < Registry::Count(); ++i)
     {
         PlaybackBase* pObject = Registry::ms_Pointers[i];
         pObject->Update();
-        pObject->WriteFrame(m_pFile);
+        errno = 0;
+        if (!pObject->WriteFrame(m_pFile) && error == 0)
+            error = errno;
     }
+    if (std::ferror(m_pFile))
+        FailRecording(error != 0 ? error : EIO);
 }
 
 namespace

@@ -59,10 +59,12 @@ public:
     PlaybackManager& operator=(const PlaybackManager&) = delete;
 
     // Opens the file, replacing it, and writes the magic and every object's
-    // header. False (with one line on stderr) if the file cannot be opened.
+    // header. False (with one line on stderr) if the file cannot be opened
+    // or the header cannot be written.
     bool StartRecording(const char* pName);
     // Writes the trailer and closes the file; false if no file was open or
-    // the trailer could not be written.
+    // the trailer could not be written (the file then ends at its last whole
+    // frame, as after a failed frame).
     bool StopRecording();
     // Opens a recording and makes one replay controller per object header,
     // pointing g_pController at the last. A file that is not a sound
@@ -71,7 +73,9 @@ public:
     bool StartReplay(const char* pName);
     // Closes the file without a trailer, if one is open.
     bool Close();
-    // Writes or reads one frame.
+    // Writes or reads one frame. A frame that cannot be written ends the
+    // recording with one line on stderr; the file keeps every whole frame
+    // written before it and replays as a recording never stopped.
     void Update();
     // Deletes every registered playback object.
     void DeleteAll();
@@ -83,6 +87,9 @@ public:
 private:
     bool FailReplay(const std::string& reason);
     void UpdateRecording();
+    // A write failed (error is its errno): says so on stderr, closes the file
+    // and cuts it back to the last whole frame; recording ends there.
+    void FailRecording(int error);
     void UpdateReplay();
     // Ends the replay: says why (no more frames, or a damaged frame) and lets
     // every action go.
@@ -96,6 +103,9 @@ private:
     long m_nFramesEnd = 0;
     bool m_bReplayFinished = false;
     long m_nReplayFrame = 0; // frames replayed so far
+    // While recording: where the frames begin, and the bytes of one frame.
+    long m_nFramesStart = 0;
+    int64_t m_nRecordFrameSize = 0;
 };
 
 PlaybackManager* GetPlayback();

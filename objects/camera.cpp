@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <functional>
 
 #include "world/cell.h"
@@ -105,10 +106,50 @@ void Camera::ApplyView()
     glTranslatef(-m_vPosition.x, -m_vPosition.y, -m_vPosition.z);
 }
 
+namespace
+{
+    // The longest step settled in one go. The settling handles a step that
+    // stays in the camera's cell or passes one opening into the next; a
+    // frame's move longer than this (a stalled frame, a long replayed frame
+    // time) is settled as a row of such steps, as that many short frames
+    // would have moved. Half a unit is one frame's walk at 20 frames per
+    // second, and far less than the shipped level's rooms and passages are
+    // deep; frames shorter than that are settled exactly as before.
+    const float kLongestSettleStep = 0.5f;
+    // Bounds the work of one frame: a move longer than this many steps (far
+    // beyond the far plane) is cut short where the steps end.
+    const int kMostSettleSteps = 4096;
+}
+
 void Camera::UpdateCell()
 {
     assert(m_pCell);
 
+    const XVector move = m_vPosition - m_vPrevPosition;
+    const float length = Length(move);
+    if (!std::isfinite(length))
+    {
+        m_vPosition = m_vPrevPosition;
+        return;
+    }
+    if (length <= kLongestSettleStep)
+    {
+        SettleStep();
+        return;
+    }
+
+    const float steps = std::ceil(length / kLongestSettleStep);
+    const int count = steps < float(kMostSettleSteps) ? int(steps) : kMostSettleSteps;
+    const XVector step = steps < float(kMostSettleSteps) ? move / steps : move * (kLongestSettleStep / length);
+    for (int i = 0; i < count; ++i)
+    {
+        m_vPosition = m_vPrevPosition + step;
+        SettleStep();
+    }
+}
+
+void Camera::SettleStep()
+{
     // A negative distance to a portal's plane (its normal points into this
     // cell) means the camera has passed through it, when the step met the
     // plane inside the opening; the first such portal decides.
@@ -120,11 +161,16 @@ void Camera::UpdateCell()
         const float distance = plane.Distance(m_vPosition);
         if (distance < 0.0f)
         {
+            // Having come through the twin into the gap between the two, the
+            // camera stands in this opening until it has passed the twin's
+            // plane again.
+            const float before = plane.Distance(m_vPrevPosition);
+            if (before <= 0.0f && IsInGap(*portal, m_vPosition))
+                continue;
             behindPortal = true;
             // A long step (a slow frame) can pass the portal's plane beside
             // the opening, through the wall around it: only a step that meets
             // the plane inside the opening goes through.
-            const float before = plane.Distance(m_vPrevPosition);
             if (before > 0.0f)
             {
                 const float along = before / (before - distance);
@@ -191,7 +237,7 @@ const Plane* Camera::FindOpening(const XVector& point, float margin, Plane& door
     {
         doorway = portal->GetPlane();
         const float distance = doorway.Distance(point);
-        if (distance >= 0.0f && distance < margin && portal->Surrounds(point))
+        if ((distance >= 0.0f || IsInGap(*portal, point)) && distance < margin && portal->Surrounds(point))
             return &doorway;
     }
     return nullptr;
@@ -212,7 +258,7 @@ bool Camera::IsInsidePortals(const XVector& point) const
 {
     for (const Portal* portal : m_pCell->m_Portals)
     {
-        if (portal->GetPlane().Distance(point) < 0.0f)
+        if (portal->GetPlane().Distance(point) < 0.0f && !IsInGap(*portal, point))
             return false;
     }
     return true;
@@ -238,6 +284,14 @@ bool Camera::MayLookThrough(const Portal& portal) const
     if (m_Pass == VisibilityPass::Exact)
         return portal.IsSeenFromFront(m_vPosition);
     return portal.Faces(m_vPassForward);
+}
+
+bool Camera::IsInGap(const Portal& portal, const XVector& point)
+{
+    // Openings are paired when their centres are near, not only when they
+    // coincide: a level can leave a thin gap between the two, which belongs
+    // to neither cell. A point behind both planes is in it.
+    return portal.m_pTwin && portal.m_pTwin->GetPlane().Distance(point) < 0.0f;
 }
 
 void Camera::UpdateVisibility()

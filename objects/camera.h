@@ -21,6 +21,8 @@
 #include "objects/sceneobject.h"
 #include "world/portal.h"
 
+class Portal;
+
 class Camera : public SceneObject, public PointerRegistry<Camera>
 {
 public:
@@ -48,7 +50,10 @@ public:
     void ApplyView();
     // Settles this frame's movement: crossing into the cell behind a portal,
     // or held off the walls by the movement length, sliding along a wall.
-    // A slide that keeps the camera clear of the walls is accepted.
+    // A slide that keeps the camera clear of the walls is accepted. A long
+    // move is settled in short steps, each against the cell it reached, so
+    // that one slow frame walks through doorways and stops at walls as many
+    // fast frames would.
     void UpdateCell();
     // UpdateCell, then rebuilds m_VisitedCells, m_VisibleObjects and
     // g_PortalViewPoints from the cells seen through the portals.
@@ -94,13 +99,20 @@ private:
     // Whether point keeps margin off every wall of the camera's cell, the
     // wall pieces around an opening it stands in aside.
     bool IsClearAt(const XVector& point, float margin) const;
-    // Whether point is on the inner side of every portal of the camera's cell.
+    // Whether point is on the inner side of every portal of the camera's cell
+    // (or in the gap between one and its twin).
     bool IsInsidePortals(const XVector& point) const;
     // Whether the walk now under way went through cell to get where it is
     // (the camera's own cell included).
     bool IsOnPath(const Cell* cell) const;
     // Whether the portal can be looked through from this pass's point of view.
     bool MayLookThrough(const Portal& portal) const;
+    // Whether point, behind the portal's plane, is also behind its twin's:
+    // in the gap between two paired openings that do not quite meet.
+    static bool IsInGap(const Portal& portal, const XVector& point);
+    // Settles one step no longer than the settling handles: crossing, or
+    // clearance and slide (UpdateCell splits a frame's move into these).
+    void SettleStep();
 
     // Buffers of the visibility pass, kept between frames so that a warm pass
     // allocates nothing per deeper portal. One frame per recursion depth; a

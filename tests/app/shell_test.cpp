@@ -427,3 +427,21 @@ TEST_F(ShellTest, FirstRightClickReplaysFromWhereTheRecordingStarted)
     ASSERT_NE(g_pController, nullptr);
     EXPECT_NE(dynamic_cast<ReplayController*>(g_pController), nullptr);
 }
+
+TEST_F(ShellTest, TheReplayStartsInTheViewsTheRecordingStartedIn)
+{
+    // The overview and all cells were switched on while recording; the
+    // recorded presses of C and R must toggle them from the start views.
+    for (const bool overview : {false, true})
+        for (const bool allCells : {false, true})
+        {
+            g_bRecording = true;
+            g_bMayaCamera = overview;
+            g_bDrawAllCells = allCells;
+
+            Mouse(2, 0, 10, 10);
+
+            EXPECT_FALSE(g_bMayaCamera) << overview << allCells;
+            EXPECT_FALSE(g_bDrawAllCells) << overview << allCells;
+        }
+}

@@ -1,5 +1,6 @@
 // Recording and replay through the playback manager: the file byte for byte,
-// replay reproducing a run exactly, the end of a replay and damaged files.
+// replay reproducing a run exactly, the end of a replay, damaged files and a
+// recording that meets a full disk.
 #include "libplayback/playbackbase.h"
 
 #include "libplayback/keyboard.h"
@@ -10,7 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <functional>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace playbacktest;
 
@@ -504,4 +512,94 @@ TEST_F(PlaybackTest, WithoutAFileNothingHappens)
     EXPECT_EQ(g_fFrameTime, 0.5f);
     EXPECT_FALSE(GetPlayback()->StopRecording());
     EXPECT_TRUE(GetPlayback()->Close());
+}
+
+namespace
+{
+    // Runs body in a child process whose files may grow to at most `limit`
+    // bytes, as on a nearly full disk (the size signal is ignored, so a write
+    // past the limit fails with EFBIG). Returns the child's exit status; its
+    // standard error goes to errorPath.
+    int RunWithFileSizeLimit(rlim_t limit, const std::string& errorPath, const std::function<int()>& body)
+    {
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            std::FILE* pError = std::freopen(errorPath.c_str(), "w", stderr);
+            std::signal(SIGXFSZ, SIG_IGN);
+            const struct rlimit size = {limit, limit};
+            if (!pError || setrlimit(RLIMIT_FSIZE, &size) != 0)
+                _exit(100);
+            const int status = body();
+            std::fflush(nullptr);
+            _exit(status);
+        }
+        int status = -1;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+}
+
+// A recording that meets a full disk says so in one line, stops, and leaves
+// a file of whole frames that replays up to where the disk filled, whether
+// the failure comes during the frames or at the stop.
+TEST_F(PlaybackTest, AFailedWriteIsReportedAndTheWholeFramesAreKept)
+{
+    const struct
+    {
+        const char* name;
+        int frames;      // recorded before the right click
+        int room;        // whole frames the disk has room for after the header
+        bool stopFails;  // whether the failure shows only at StopRecording
+    } cases[] = {
+        {"the disk fills during the frames", 300, 10, false},
+        {"the disk fills at the stop", 5, 5, true},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string errorPath = m_Dir.File("stderr.txt");
+        const int status = RunWithFileSizeLimit(rlim_t(HEADER_END + c.room * FRAME_SIZE + 7), errorPath, [&] {
+            MakeShellController();
+            if (!GetPlayback()->StartRecording(m_Path.c_str()))
+                return 10;
+            for (int i = 0; i < c.frames; ++i)
+                RecordFrame(0.001f * float(i + 1));
+            const bool stillOpen = GetPlayback()->IsFileOpen();
+            const bool stopped = GetPlayback()->StopRecording();
+            return (stillOpen != c.stopFails ? 20 : 0) + (stopped ? 30 : 0);
+        });
+        EXPECT_EQ(status, 0) << c.name;
+
+        const Bytes errorBytes = ReadBytes(errorPath);
+        const std::string error(errorBytes.begin(), errorBytes.end());
+        EXPECT_EQ(error, "Recording to " + m_Path + " stopped: " + std::strerror(EFBIG) + " (the " +
+                             std::to_string(c.room) + " whole frames written so far are kept)\n")
+            << c.name;
+        EXPECT_EQ(ReadBytes(m_Path).size(), size_t(HEADER_END + c.room * FRAME_SIZE)) << c.name;
+
+        ClearRecordingRun();
+        ASSERT_TRUE(GetPlayback()->StartReplay(m_Path.c_str())) << c.name;
+        for (int i = 0; i < c.room; ++i)
+        {
+            GetPlayback()->Update();
+            EXPECT_EQ(g_fFrameTime, 0.001f * float(i + 1)) << c.name << " frame " << i;
+        }
+        testing::internal::CaptureStdout();
+        GetPlayback()->Update();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Replay finished: no more recorded frames in " + m_Path + "\n")
+            << c.name;
+        GetPlayback()->Close();
+        GetPlayback()->DeleteAll();
+    }
+}
+
+TEST_F(PlaybackTest, ARecordingWhoseHeaderCannotBeWrittenIsRefused)
+{
+    MakeShellController();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(GetPlayback()->StartRecording("/dev/full"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              std::string("Cannot record to /dev/full: ") + std::strerror(ENOSPC) + "\n");
+    EXPECT_FALSE(GetPlayback()->IsFileOpen());
 }

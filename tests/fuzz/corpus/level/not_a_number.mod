@@ -1,0 +1,2 @@
+MESH a
+VERTICES x
