@@ -10,6 +10,7 @@
 #include "libplayback/playbackbase.h"
 #include "objects/camera.h"
 #include "objects/sceneobject.h"
+#include "libutil/quote.h"
 #include "world/levelbuild.h"
 
 #include <GL/gl.h>
@@ -383,5 +384,5 @@ void OpenFrameTrace()
         return;
     s_pTrace = std::fopen(path, "w");
     if (!s_pTrace)
-        std::fprintf(stderr, "Cannot write the frame trace %s\n", path);
+        std::fprintf(stderr, "Cannot write the frame trace %s\n", QuoteText(path).c_str());
 }

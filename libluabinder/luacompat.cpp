@@ -25,7 +25,7 @@ void LuaCompat_PrintError(lua_State* L, std::FILE* out, const char* prefix)
     {
         size_t length = 0;
         const char* message = lua_tolstring(L, -1, &length);
-        text = QuoteText(message, length, quoted);
+        text = QuoteText(message, length, quoted, MESSAGE_LIMIT);
     }
     else if (lua_type(L, -1) == LUA_TNUMBER)
     {

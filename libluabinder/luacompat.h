@@ -21,7 +21,7 @@ using LuaMethod = luaL_Reg;
 lua_State* LuaCompat_NewState();
 
 // Writes prefix and the error value on top of the stack (a string or a
-// number; at most QUOTE_LIMIT bytes of a longer message) to out on its own
+// number; at most MESSAGE_LIMIT bytes of a longer message) to out on its own
 // line and flushes it. Leaves the stack as it is and never raises an error.
 void LuaCompat_PrintError(lua_State* L, std::FILE* out, const char* prefix);
 

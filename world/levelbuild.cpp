@@ -3,6 +3,8 @@
 // suit levels of a few dozen cells.
 #include "world/levelbuild.h"
 
+#include "libutil/quote.h"
+
 #include <cassert>
 #include <cmath>
 #include <iostream>
@@ -208,7 +210,7 @@ bool LoadLevel(const char* fileName, std::vector<Cell>& cells)
         std::string reason;
         if (!CheckPortals(cells[i], reason))
         {
-            std::cerr << "Level file \"" << fileName << "\", mesh record " << (i + 1) << " \"" << model[i]->m_Name
+            std::cerr << "Level file \"" << QuoteText(fileName) << "\", mesh record " << (i + 1) << " \"" << QuoteText(model[i]->m_Name)
                       << "\": " << reason << std::endl;
             ReleaseLevel(cells);
             return false;

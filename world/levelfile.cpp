@@ -8,6 +8,7 @@
 #include <locale>
 
 #include "libportals/plane.h"
+#include "libutil/quote.h"
 
 namespace
 {
@@ -214,7 +215,7 @@ std::istream& ReadMesh(std::istream& in, MeshRecord& record, std::string* pError
 bool ReadLevelModel(const char* fileName, LevelModel& model, std::string& error)
 {
     model.clear();
-    const std::string file = std::string("Level file \"") + fileName + "\"";
+    const std::string file = "Level file \"" + QuoteText(fileName) + "\"";
     errno = 0;
     std::ifstream in(fileName);
     if (!in)
@@ -240,7 +241,7 @@ bool ReadLevelModel(const char* fileName, LevelModel& model, std::string& error)
             error = file + ", mesh record " + std::to_string(model.size() + 1);
             if (!record->m_Name.empty())
             {
-                error += " \"" + record->m_Name + "\"";
+                error += " \"" + QuoteText(record->m_Name) + "\"";
             }
             error += ": " + reason;
             model.clear();
