@@ -154,16 +154,17 @@ TEST_F(ReentryTest, FinalizerErrorsReachTheScriptThroughEveryFunction)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.call);
+        // Only pcall itself runs outside the protected round: it allocates
+        // nothing, so no finalizer can raise its error there.
         ASSERT_EQ(Run(std::string("function attempt() return pcall(function() return ") + c.call + " end) end\n" +
-                      "errors = 0\n"
-                      "for round = 1, 500 do\n"
-                      "  pcall(function()\n"
-                      "    trap(function() error('finalizer failed', 0) end)\n"
-                      "    eager()\n"
-                      "    local ok, err = attempt()\n"
-                      "    if not ok and err == 'finalizer failed' then errors = errors + 1 end\n"
-                      "  end)\n"
+                      "function round()\n"
+                      "  trap(function() error('finalizer failed', 0) end)\n"
+                      "  eager()\n"
+                      "  local ok, err = attempt()\n"
+                      "  if not ok and err == 'finalizer failed' then errors = errors + 1 end\n"
                       "end\n"
+                      "errors = 0\n"
+                      "for i = 1, 500 do pcall(round) end\n"
                       "pcall(relaxed)\n"
                       "while not pcall(collectgarbage) do end\n"),
                   "");
