@@ -13,7 +13,11 @@
 // Work counts instructions and calls: a call costs CALL_COST, because
 // RenderAll calls a script function per part and such a call may fail before
 // it runs a single instruction (a recursion that reaches the C stack's limit
-// fans out that way). The state's allocator refuses to hold more than
+// fans out that way). Lua switches hooks off while a __gc finalizer runs, so
+// newproxy is the target's own: getmetatable(proxy) gives the table the
+// script fills in, and the proxy's real finalizer runs that table's __gc in
+// a new coroutine, where the hook counts again; its error is raised on, as
+// the finalizer's own would be. The state's allocator refuses to hold more than
 // MEMORY_LIMIT bytes, which Lua reports as a memory error. The library
 // functions that reach files or take time that no hook sees (dofile,
 // loadfile, the pattern functions) are left out. After each input the state
@@ -73,6 +77,63 @@ namespace
         }
     }
 
+    // The proxy's finalizer: runs the __gc of the table the script sees.
+    int RunScriptFinalizer(lua_State* L)
+    {
+        if (!lua_getmetatable(L, 1))
+            return 0;
+        lua_pushliteral(L, "__metatable");
+        lua_rawget(L, -2);
+        if (!lua_istable(L, -1))
+            return 0;
+        lua_pushliteral(L, "__gc");
+        lua_rawget(L, -2);
+        if (!lua_isfunction(L, -1))
+            return 0;
+        lua_State* thread = lua_newthread(L); // inherits the hook
+        lua_insert(L, -2);
+        lua_pushvalue(L, 1);
+        lua_xmove(L, thread, 2);
+        int status = lua_resume(thread, 1);
+        if (status != 0 && status != LUA_YIELD)
+        {
+            lua_xmove(thread, L, 1);
+            return lua_error(L);
+        }
+        return 0;
+    }
+
+    // newproxy(true): a userdata whose metatable holds RunScriptFinalizer
+    // and, as its __metatable, the table getmetatable gives the script;
+    // newproxy(proxy) shares both; newproxy() has no metatable.
+    int NewProxy(lua_State* L)
+    {
+        lua_settop(L, 1);
+        lua_newuserdata(L, 0);
+        if (lua_toboolean(L, 1) == 0)
+            return 1;
+        if (lua_type(L, 1) == LUA_TBOOLEAN)
+        {
+            lua_newtable(L);
+            lua_pushliteral(L, "__gc");
+            lua_pushcfunction(L, RunScriptFinalizer);
+            lua_rawset(L, -3);
+            lua_pushliteral(L, "__metatable");
+            lua_newtable(L);
+            lua_rawset(L, -3);
+        }
+        else
+        {
+            luaL_argcheck(L, lua_type(L, 1) == LUA_TUSERDATA && lua_getmetatable(L, 1), 1, "boolean or proxy expected");
+            lua_pushliteral(L, "__gc");
+            lua_rawget(L, -2);
+            luaL_argcheck(L, lua_tocfunction(L, -1) == RunScriptFinalizer, 1, "boolean or proxy expected");
+            lua_pop(L, 1);
+        }
+        lua_setmetatable(L, 2);
+        return 1;
+    }
+
     void OpenLibrary(lua_State* L, lua_CFunction open, const char* name)
     {
         lua_pushcfunction(L, open);
@@ -102,6 +163,7 @@ namespace
             RemoveField(L, nullptr, name);
         for (const char* name : {"find", "match", "gmatch", "gsub"})
             RemoveField(L, LUA_STRLIBNAME, name);
+        lua_register(L, "newproxy", NewProxy);
         if (!OpenScriptHost(L))
             return luaL_error(L, "the host's node types could not be registered");
         lua_gc(L, LUA_GCSETPAUSE, 0);
