@@ -2,6 +2,8 @@
 // spheres the L key drops, the view switches and the frame trace.
 #include "app/framestep.h"
 
+#include "libutil/quote.h"
+
 #include "libplayback/frametimer.h"
 #include "libplayback/gamecontroller.h"
 #include "libplayback/playbackbase.h"
@@ -120,5 +122,5 @@ void OpenFrameTrace()
         return;
     s_pTrace = std::fopen(path, "w");
     if (!s_pTrace)
-        std::fprintf(stderr, "Cannot write the frame trace %s\n", path);
+        std::fprintf(stderr, "Cannot write the frame trace %s\n", QuoteText(path).c_str());
 }

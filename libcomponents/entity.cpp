@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "libluabinder/luabinder.h"
+#include "libutil/quote.h"
 
 namespace
 {
@@ -66,7 +67,8 @@ IGameEntity* FindEntityArg(lua_State* L, const char* method)
     if (!entity)
     {
         // A number, boolean or nil argument leaves no name to look up.
-        std::fprintf(stderr, "Unable to find node %s\n", name ? name : "(not a string)");
+        QuoteBuffer quoted;
+        std::fprintf(stderr, "Unable to find node %s\n", name ? QuoteText(name, quoted) : "(not a string)");
         std::fflush(stderr);
         LB_FreeArgs();
     }

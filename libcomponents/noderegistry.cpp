@@ -10,6 +10,7 @@
 #include <set>
 
 #include "libcomponents/scripterror.h"
+#include "libutil/quote.h"
 
 std::vector<NodeTypeInfo*> g_NodeTypes;
 int32_t g_nLastTypeId = 0;
@@ -105,7 +106,13 @@ namespace
         }
     }
 
-    int CreateNodeBody(lua_State* L)
+    // The name CreateNode gives the new node; kept outside the step's frame.
+    struct NewNode
+    {
+        std::string m_Name;
+    };
+
+    int CreateNodeStep(lua_State* L, NewNode& created)
     {
         int count = lua_gettop(L);
         if (count != 1 && count != 2)
@@ -114,6 +121,8 @@ namespace
             return 0;
         }
 
+        // Types are never deleted while scripts run, so this pointer outlives
+        // the script code that the conversions below may run.
         NodeTypeInfo* type = nullptr;
         if (lua_isnumber(L, 1))
             type = FindTypeByScriptNumber(lua_tonumber(L, 1));
@@ -124,52 +133,104 @@ namespace
         if (!type)
             return PushScriptError(L, "[ERROR] Node::Create Unknown Node Type");
 
-        std::string name = (count == 2 && lua_isstring(L, 2)) ? lua_tostring(L, 2) : type->m_Name;
-        if (!MakeUniqueNodeName(name))
+        if (count == 2 && lua_isstring(L, 2))
+            created.m_Name = lua_tostring(L, 2);
+        else
+            created.m_Name = type->m_Name;
+        if (!MakeUniqueNodeName(created.m_Name))
         {
-            lua_pushfstring(L, "[ERROR] Node::Create No free node name left for %s", name.c_str());
+            QuoteBuffer quoted;
+            lua_pushfstring(L, "[ERROR] Node::Create No free node name left for %s",
+                            QuoteText(created.m_Name.c_str(), created.m_Name.size(), quoted));
             return SCRIPT_ERROR;
         }
 
+        // No Lua call from here until the node is in both maps.
         Node* new_node_ptr = type->m_pfnCreate();
         assert(new_node_ptr);
         new_node_ptr->m_nTypeId = static_cast<uint32_t>(type->m_nId);
         new_node_ptr->m_nId = ++g_nLastNodeId;
-        g_NodesByName[name] = new_node_ptr;
+        g_NodesByName[created.m_Name] = new_node_ptr;
         g_NodesById[new_node_ptr->m_nId] = new_node_ptr;
 
-        lua_pushstring(L, name.c_str());
+        // Our own copy of the name: a finalizer run by this push may already
+        // delete the node.
+        lua_pushstring(L, created.m_Name.c_str());
         return 1;
     }
 
-    // The node named by the one string argument of NodeType and NodeTypeName.
-    int FindNamedNode(lua_State* L, Node** node)
+    // The types asked for and the names found, kept outside the step's frame.
+    struct NodeList
+    {
+        std::set<int64_t> m_Types;
+        std::vector<std::string> m_Names;
+    };
+
+    int ListNodesStep(lua_State* L, NodeList& list)
+    {
+        int count = lua_gettop(L);
+        if (count > 0 && lua_istable(L, 1))
+        {
+            lua_pushnil(L);
+            while (lua_next(L, 1))
+            {
+                AddTypeNumber(L, -1, list.m_Types);
+                lua_pop(L, 1);
+            }
+        }
+        else
+        {
+            for (int i = 1; i <= count; ++i)
+                AddTypeNumber(L, i, list.m_Types);
+        }
+
+        // The names are copied before the first push: every push may run a
+        // finalizer that deletes or creates nodes, and the listing shows the
+        // registry as it was when the call began.
+        for (const std::pair<const std::string, Node*>& entry : g_NodesByName)
+            if (count == 0 || list.m_Types.count(entry.second->m_nTypeId) != 0)
+                list.m_Names.push_back(entry.first);
+
+        lua_createtable(L, static_cast<int>(list.m_Names.size()), 0);
+        int key = 1;
+        for (const std::string& name : list.m_Names)
+        {
+            lua_pushstring(L, name.c_str());
+            lua_rawseti(L, -2, key++);
+        }
+        return 1;
+    }
+
+    // The type number of the node named by the one string argument of
+    // NodeType and NodeTypeName, read before any further Lua call.
+    int FindNamedNodeType(lua_State* L, uint32_t* typeId)
     {
         if (lua_gettop(L) != 1)
             return PushScriptError(L, "[ERROR] Incorrect number of arguments for NodeType\n");
         if (!lua_isstring(L, 1))
             return PushScriptError(L, "[ERROR] NodeType Expects a string....");
-        *node = FindNodeByName(lua_tostring(L, 1));
-        if (!*node)
+        Node* node = FindNodeByName(lua_tostring(L, 1));
+        if (!node)
             return PushScriptError(L, "[ERROR] Unknown Node\n");
+        *typeId = node->m_nTypeId;
         return 0;
     }
 
     int NodeTypeBody(lua_State* L)
     {
-        Node* node = nullptr;
-        if (FindNamedNode(L, &node) == SCRIPT_ERROR)
+        uint32_t typeId = 0;
+        if (FindNamedNodeType(L, &typeId) == SCRIPT_ERROR)
             return SCRIPT_ERROR;
-        lua_pushnumber(L, node->m_nTypeId);
+        lua_pushnumber(L, typeId);
         return 1;
     }
 
     int NodeTypeNameBody(lua_State* L)
     {
-        Node* node = nullptr;
-        if (FindNamedNode(L, &node) == SCRIPT_ERROR)
+        uint32_t typeId = 0;
+        if (FindNamedNodeType(L, &typeId) == SCRIPT_ERROR)
             return SCRIPT_ERROR;
-        NodeTypeInfo* type = node->m_nTypeId <= INT32_MAX ? FindNodeTypeById(static_cast<int>(node->m_nTypeId)) : nullptr;
+        NodeTypeInfo* type = typeId <= INT32_MAX ? FindNodeTypeById(static_cast<int>(typeId)) : nullptr;
         if (!type)
             return PushScriptError(L, "[ERROR] Unknown Node\n");
         lua_pushstring(L, type->m_Name.c_str());
@@ -203,7 +264,8 @@ bool RegisterNodeType(lua_State* L, const char* name, NodeFactory factory)
     assert(factory);
     if (!IsScriptIdentifier(name))
     {
-        std::printf("[ERROR] Node type name is not a script identifier: %s\n", name ? name : "(null)");
+        QuoteBuffer quoted;
+        std::printf("[ERROR] Node type name is not a script identifier: %s\n", name ? QuoteText(name, quoted) : "(null)");
         std::fflush(stdout);
         return false;
     }
@@ -288,7 +350,7 @@ void DestroyAllNodes()
 
 int CreateNode(lua_State* L)
 {
-    return RaiseOnError(L, CreateNodeBody(L));
+    return CallProtected<NewNode, CreateNodeStep>(L);
 }
 
 int DeleteNode(lua_State* L)
@@ -317,33 +379,7 @@ int DeleteNode(lua_State* L)
 
 int ListNodes(lua_State* L)
 {
-    int count = lua_gettop(L);
-    std::set<int64_t> types;
-    if (count > 0 && lua_istable(L, 1))
-    {
-        lua_pushnil(L);
-        while (lua_next(L, 1))
-        {
-            AddTypeNumber(L, -1, types);
-            lua_pop(L, 1);
-        }
-    }
-    else
-    {
-        for (int i = 1; i <= count; ++i)
-            AddTypeNumber(L, i, types);
-    }
-
-    lua_newtable(L);
-    int key = 1;
-    for (const std::pair<const std::string, Node*>& entry : g_NodesByName)
-    {
-        if (count > 0 && types.count(entry.second->m_nTypeId) == 0)
-            continue;
-        lua_pushstring(L, entry.first.c_str());
-        lua_rawseti(L, -2, key++);
-    }
-    return 1;
+    return CallProtected<NodeList, ListNodesStep>(L);
 }
 
 int NodeType(lua_State* L)

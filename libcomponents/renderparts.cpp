@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "libutil/quote.h"
+
 namespace
 {
     bool IsListed(const IRender* part)
@@ -21,11 +23,17 @@ namespace
         return true;
     }
 
-    using PartAction = void (*)(lua_State* L, IRender& part);
+    // args holds the method's arguments as text, the node name first.
+    using PartAction = void (*)(IRender& part, const char* const* args);
+
+    constexpr int MAX_METHOD_ARGS = 2;
 
     // The shared frame of the four methods: argCount string arguments, the
-    // node name first. The error is raised before any C++ object exists in
-    // this frame, so the longjmp of lua_error skips no destructor.
+    // node name first. Every argument is turned into text before the part is
+    // looked up, because turning a number into text allocates and the
+    // collector may then run a finalizer that deletes the node; from the
+    // lookup on, the action makes no Lua call. No C++ object lives in this
+    // frame, so the longjmp of an error skips no destructor.
     int CallPartMethod(lua_State* L, int argCount, const char* error, PartAction action)
     {
         if (!HasStringArgs(L, argCount))
@@ -33,45 +41,61 @@ namespace
             lua_pushstring(L, error);
             return lua_error(L);
         }
-        if (IRender* part = GetRenderPart(lua_tostring(L, 1)))
-            action(L, *part);
+        const char* args[MAX_METHOD_ARGS] = {};
+        for (int i = 0; i < argCount; ++i)
+            lua_tostring(L, i + 1);
+        // Strings now, kept alive by the stack: reading them allocates nothing.
+        for (int i = 0; i < argCount; ++i)
+            args[i] = lua_tostring(L, i + 1);
+        if (IRender* part = GetRenderPart(args[0]))
+            action(*part, args);
         return 0;
     }
 
     int RenderMethod(lua_State* L)
     {
         return CallPartMethod(L, 1, "[ERROR] Incorrect number of args for IUpdate::Update",
-                              [](lua_State*, IRender& part) { part.Render(); });
+                              [](IRender& part, const char* const*) { part.Render(); });
     }
 
     int EnableMethod(lua_State* L)
     {
         return CallPartMethod(L, 1, "[ERROR] Incorrect number of args for IUpdate::RenderEnable",
-                              [](lua_State*, IRender& part) { part.Enable(); });
+                              [](IRender& part, const char* const*) { part.Enable(); });
     }
 
     int DisableMethod(lua_State* L)
     {
         return CallPartMethod(L, 1, "[ERROR] Incorrect number of args for IRender::RenderDisable",
-                              [](lua_State*, IRender& part) { part.Disable(); });
+                              [](IRender& part, const char* const*) { part.Disable(); });
     }
 
     int SetOverideMethod(lua_State* L)
     {
-        return CallPartMethod(L, 2, "[ERROR] Incorrect number of args for IRender::RenderSetOveride",
-                              [](lua_State* state, IRender& part) {
-                                  part.SetOveride(lua_tostring(state, 1), lua_tostring(state, 2));
-                              });
+        return CallPartMethod(L, MAX_METHOD_ARGS, "[ERROR] Incorrect number of args for IRender::RenderSetOveride",
+                              [](IRender& part, const char* const* args) { part.SetOveride(args[0], args[1]); });
     }
 
-    // Runs in protected mode (lua_cpcall) with the part's override: looks
-    // the function up as a global and calls it with the node name. The names
-    // are never made into script text, so no name can run code of its own.
-    // The override is read before the call, which may delete it.
+    // Reports that the override's function could not be found.
+    int NoFunction(lua_State* L, const RenderOverride& call)
+    {
+        QuoteBuffer function;
+        QuoteBuffer node;
+        return luaL_error(L, "RenderAll: no function %s for node %s",
+                          QuoteText(call.m_Function.c_str(), call.m_Function.size(), function),
+                          QuoteText(call.m_Node.c_str(), call.m_Node.size(), node));
+    }
+
+    // Runs in protected mode (lua_cpcall) with a copy of the part's override
+    // that RenderAll owns: looks the function up as a global and calls it
+    // with the node name. The lookup may run __index metamethods and the
+    // call any script, either of which may change or delete the part, so
+    // nothing here points into the part. The names are never made into
+    // script text, so no name can run code of its own.
     int CallOverride(lua_State* L)
     {
-        const RenderOverride* replacement = static_cast<const RenderOverride*>(lua_touserdata(L, 1));
-        const std::string& function = replacement->m_Function;
+        const RenderOverride& call = *static_cast<const RenderOverride*>(lua_touserdata(L, 1));
+        const std::string& function = call.m_Function;
         // A qualified name such as Lib.draw is looked up field by field, as
         // the same call written in a script would be; the name is never run.
         lua_pushvalue(L, LUA_GLOBALSINDEX);
@@ -81,8 +105,7 @@ namespace
             const size_t dot = function.find('.', start);
             const size_t end = dot == std::string::npos ? function.size() : dot;
             if (!lua_istable(L, -1))
-                return luaL_error(L, "RenderAll: no function %s for node %s", function.c_str(),
-                                  replacement->m_Node.c_str());
+                return NoFunction(L, call);
             lua_pushlstring(L, function.data() + start, end - start);
             lua_gettable(L, -2);
             lua_remove(L, -2);
@@ -91,8 +114,8 @@ namespace
             start = dot + 1;
         }
         if (lua_isnil(L, -1))
-            return luaL_error(L, "RenderAll: no function %s for node %s", function.c_str(), replacement->m_Node.c_str());
-        lua_pushstring(L, replacement->m_Node.c_str());
+            return NoFunction(L, call);
+        lua_pushstring(L, call.m_Node.c_str());
         lua_call(L, 1, 0);
         return 0;
     }
@@ -119,20 +142,27 @@ int RenderAll(lua_State* L)
 {
     // Override scripts may enable, disable or delete parts: the pass walks a
     // copy that part destructors keep clean (RenderPass), draws a part only
-    // while it is still listed, and runs every script in protected mode, so
-    // no error leaves this frame with the pass still chained.
+    // while it is still listed, and runs every script in protected mode on a
+    // copy of the override, so no error leaves this frame with the pass still
+    // chained and no script frees what the call is reading. Nothing else
+    // here calls into Lua in a way that could raise an error.
     RenderPass pass;
     pass.m_Parts = g_RenderList;
     pass.m_pOuter = g_pRenderPasses;
     g_pRenderPasses = &pass;
+    RenderOverride call;
     for (size_t i = 0; i < pass.m_Parts.size(); ++i)
     {
         IRender* part = pass.m_Parts[i];
         if (!part || !IsListed(part))
             continue;
         if (!part->m_pOverride)
+        {
             part->Render();
-        else if (lua_cpcall(L, CallOverride, part->m_pOverride) != 0)
+            continue;
+        }
+        call = *part->m_pOverride;
+        if (lua_cpcall(L, CallOverride, &call) != 0)
             LuaCompat_ReportError(L);
     }
     g_pRenderPasses = pass.m_pOuter;

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "libutil/quote.h"
+
 lua_State* LuaCompat_NewState()
 {
     lua_State* L = luaL_newstate();
@@ -11,10 +13,31 @@ lua_State* LuaCompat_NewState()
     return L;
 }
 
+void LuaCompat_PrintError(lua_State* L, std::FILE* out, const char* prefix)
+{
+    // Read without lua_tostring on a number: turning it into text allocates,
+    // and the collector could then run a finalizer whose error would leave
+    // the caller by longjmp. Numbers are written as Lua itself writes them.
+    char number[64];
+    QuoteBuffer quoted;
+    const char* text = "(error object is not a string)";
+    if (lua_type(L, -1) == LUA_TSTRING)
+    {
+        size_t length = 0;
+        const char* message = lua_tolstring(L, -1, &length);
+        text = QuoteText(message, length, quoted, MESSAGE_LIMIT);
+    }
+    else if (lua_type(L, -1) == LUA_TNUMBER)
+    {
+        std::snprintf(number, sizeof number, LUA_NUMBER_FMT, static_cast<LUAI_UACNUMBER>(lua_tonumber(L, -1)));
+        text = number;
+    }
+    std::fprintf(out, "%s%s\n", prefix, text);
+    std::fflush(out);
+}
+
 void LuaCompat_ReportError(lua_State* L)
 {
-    const char* message = lua_tostring(L, -1);
-    std::fprintf(stderr, "%s\n", message ? message : "(error object is not a string)");
-    std::fflush(stderr);
+    LuaCompat_PrintError(L, stderr, "");
     lua_pop(L, 1);
 }

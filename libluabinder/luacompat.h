@@ -9,6 +9,8 @@
 // so neither lua_dostring (5.0) nor luaL_dostring (5.1) is needed.
 #pragma once
 
+#include <cstdio>
+
 #include <lua.hpp>
 
 // A name and native function pair of a method table, ended by a pair of nulls
@@ -18,6 +20,12 @@ using LuaMethod = luaL_Reg;
 // A new interpreter state with the standard libraries open; null when out of memory.
 lua_State* LuaCompat_NewState();
 
+// Writes prefix and the error value on top of the stack (a string or a
+// number; at most MESSAGE_LIMIT bytes of a longer message) to out on its own
+// line and flushes it. Leaves the stack as it is and never raises an error.
+void LuaCompat_PrintError(lua_State* L, std::FILE* out, const char* prefix);
+
 // Writes the error value on top of the stack to standard error on its own
-// line, as the 5.0 interpreter reported a failed chunk, and pops it.
+// line, as the 5.0 interpreter reported a failed chunk, and pops it. Never
+// raises an error.
 void LuaCompat_ReportError(lua_State* L);

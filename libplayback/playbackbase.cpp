@@ -8,6 +8,7 @@
 
 #include "libplayback/gamecontroller.h"
 #include "libplayback/replaybytes.h"
+#include "libutil/quote.h"
 
 #include <algorithm>
 #include <cassert>
@@ -58,7 +59,7 @@ bool PlaybackManager::StartRecording(const char* pName)
     m_pFile = std::fopen(pName, "wb");
     if (!m_pFile)
     {
-        std::fprintf(stderr, "Cannot record to %s: %s\n", pName, std::strerror(errno));
+        std::fprintf(stderr, "Cannot record to %s: %s\n", QuoteText(pName).c_str(), std::strerror(errno));
         return false;
     }
 
@@ -136,7 +137,7 @@ bool PlaybackManager::Close()
 bool PlaybackManager::FailReplay(const std::string& reason)
 {
     Close();
-    std::fprintf(stderr, "Cannot replay %s: %s\n", m_Name.c_str(), reason.c_str());
+    std::fprintf(stderr, "Cannot replay %s: %s\n", QuoteText(m_Name).c_str(), reason.c_str());
     return false;
 }
 
@@ -304,9 +305,9 @@ void PlaybackManager::FinishReplay(const char* pDamage)
 {
     m_bReplayFinished = true;
     if (pDamage)
-        std::printf("Replay stopped: frame %ld of %s is damaged (%s)\n", m_nReplayFrame + 1, m_Name.c_str(), pDamage);
+        std::printf("Replay stopped: frame %ld of %s is damaged (%s)\n", m_nReplayFrame + 1, QuoteText(m_Name).c_str(), pDamage);
     else
-        std::printf("Replay finished: no more recorded frames in %s\n", m_Name.c_str());
+        std::printf("Replay finished: no more recorded frames in %s\n", QuoteText(m_Name).c_str());
     std::fflush(stdout);
     for (size_t i = 0; i < Registry::Count(); ++i)
         Registry::ms_Pointers[i]->OnReplayEnded();

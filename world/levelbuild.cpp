@@ -6,6 +6,8 @@
 #include "world/levelbuild.h"
 
 #include <algorithm>
+
+#include "libutil/quote.h"
 #include <cassert>
 #include <cmath>
 #include <cstddef>
@@ -15,6 +17,7 @@
 #include <string>
 #include <utility>
 
+#include "libutil/quote.h"
 #include "world/portalgrid.h"
 
 namespace
@@ -328,7 +331,7 @@ bool LoadLevel(const char* fileName, std::vector<Cell>& cells)
         std::string reason;
         if (!CheckPortals(cells[i], reason))
         {
-            std::cerr << "Level file \"" << fileName << "\", mesh record " << (i + 1) << " \"" << model[i]->m_Name
+            std::cerr << "Level file \"" << QuoteText(fileName) << "\", mesh record " << (i + 1) << " \"" << QuoteText(model[i]->m_Name)
                       << "\": " << reason << std::endl;
             ReleaseLevel(cells);
             return false;

@@ -8,6 +8,7 @@
 #include <locale>
 
 #include "libportals/plane.h"
+#include "libutil/quote.h"
 #include "world/textnumbers.h"
 
 namespace
@@ -260,7 +261,7 @@ bool ReadLevelModel(const char* fileName, LevelModel& model, std::string& error)
     std::ifstream in(fileName);
     if (!in)
     {
-        error = std::string("Level file \"") + fileName + "\" cannot be opened";
+        error = "Level file \"" + QuoteText(fileName) + "\" cannot be opened";
         if (errno != 0)
             error += std::string(": ") + std::strerror(errno);
         return false;
@@ -272,7 +273,7 @@ bool ReadLevelModel(std::istream& in, const std::string& fileName, LevelModel& m
                     LevelReadObserver* pObserver)
 {
     model.clear();
-    const std::string file = "Level file \"" + fileName + "\"";
+    const std::string file = "Level file \"" + QuoteText(fileName) + "\"";
     in.imbue(std::locale::classic());
 
     // After a fault an observer hears nothing of the text passed over until
@@ -309,7 +310,7 @@ bool ReadLevelModel(std::istream& in, const std::string& fileName, LevelModel& m
             error = file + ", mesh record " + std::to_string(model.size() + 1);
             if (!record->m_Name.empty())
             {
-                error += " \"" + record->m_Name + "\"";
+                error += " \"" + QuoteText(record->m_Name) + "\"";
             }
             error += ": " + reason;
             model.clear();

@@ -41,10 +41,7 @@ int main(int argc, char** argv)
         if (status == 0)
             status = lua_pcall(L, 0, 0, 0);
         if (status != 0)
-        {
-            const char* message = lua_tostring(L, -1);
-            std::fprintf(stderr, "quorlin-lua: %s\n", message ? message : "(error object is not a string)");
-        }
+            LuaCompat_PrintError(L, stderr, "quorlin-lua: ");
     }
 
     lua_close(L);

@@ -1,0 +1,1 @@
+print("from stdin", CreateNode(Lamp))

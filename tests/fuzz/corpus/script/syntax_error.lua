@@ -1,0 +1,2 @@
+print("never")
+this is not Lua
