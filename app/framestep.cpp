@@ -7,6 +7,7 @@
 #include "libplayback/playbackbase.h"
 #include "objects/camera.h"
 #include "objects/sceneobject.h"
+#include "objects/viewer.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,8 +21,6 @@ int32_t g_nSpheres = 0;
 
 namespace
 {
-    const float kStartX = -5.0f, kStartY = 3.0f, kStartZ = 5.0f;
-
     FILE* s_pTrace = nullptr;
     long s_nFrame = 0;
 
@@ -44,10 +43,8 @@ Camera* GetMainCamera()
 Camera* CreateCamera()
 {
     Camera* camera = new Camera(&g_Cells[0]);
-    camera->SetPosition(kStartX, kStartY, kStartZ);
-    camera->SetProjection(45.0f, 0.05f, 50.0f);
-    camera->SetRadius(0.05f);
-    camera->SetViewportFractions(1.0f, 1.0f, 0.0f, 0.0f);
+    Viewer::SetUp(*camera);
+    camera->PlaceAt(&g_Cells[0], Viewer::StartPoint(), Viewer::kStartYaw);
     return camera;
 }
 
@@ -101,9 +98,9 @@ void FrameStep()
 
     if (camera)
     {
-        camera->m_Angles.Y() += turn * 100.0f;
-        camera->MoveUp(climb * 2.0f);
-        camera->MoveForward(walk * 10.0f);
+        camera->m_Angles.Y() += turn * Viewer::kTurnSpeed;
+        camera->MoveUp(climb * Viewer::kClimbSpeed);
+        camera->MoveForward(walk * Viewer::kWalkSpeed);
     }
     UpdateAllCameras();
     if (camera)

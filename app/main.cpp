@@ -5,6 +5,7 @@
 
 #include "librenderer/renderer.h"
 #include "libplayback/frametimer.h"
+#include "objects/viewer.h"
 
 #include <GL/gl.h>
 #include <GL/glut.h>
@@ -34,7 +35,7 @@ int main(int argc, char** argv)
 {
     PlatformInitWindowSystem(&argc, argv);
     glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGB | GLUT_DEPTH);
-    glutInitWindowSize(600, 600);
+    glutInitWindowSize(Viewer::kWindowSize, Viewer::kWindowSize);
     PlatformCreateWindow("Quorlin Test1");
 
     glutDisplayFunc(OnDisplay);

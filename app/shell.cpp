@@ -9,6 +9,7 @@
 #include "libplayback/playbackbase.h"
 #include "objects/camera.h"
 #include "objects/sceneobject.h"
+#include "objects/viewer.h"
 #include "world/levelbuild.h"
 
 #include <GL/gl.h>
@@ -28,8 +29,6 @@ const char* const g_szReplayFile = "poo.rpy";
 
 namespace
 {
-    const float kStartX = -5.0f, kStartY = 3.0f, kStartZ = 5.0f;
-
     void DrawCameraMarker(Camera& camera)
     {
         const XVector& position = camera.GetPosition();
@@ -103,13 +102,9 @@ namespace
 
         // The replay must start where the recording started: the same place,
         // the same heading and the same cell.
-        if (Camera* camera = GetMainCamera())
-        {
-            camera->Reset();
-            camera->SetPosition(kStartX, kStartY, kStartZ);
-            if (!g_Cells.empty())
-                camera->m_pCell = &g_Cells[0];
-        }
+        Camera* camera = GetMainCamera();
+        if (camera && !g_Cells.empty())
+            camera->PlaceAt(&g_Cells[0], Viewer::StartPoint(), Viewer::kStartYaw);
         g_bRecording = false;
     }
 }
@@ -205,8 +200,7 @@ void Display()
     }
 
     // Given after the view, so the light stays fixed in the level.
-    static const GLfloat kLightPosition[4] = {5.0f, 2.0f, 5.0f, 1.0f};
-    glLightfv(GL_LIGHT0, GL_POSITION, kLightPosition);
+    glLightfv(GL_LIGHT0, GL_POSITION, Viewer::kLightPosition);
     glEnable(GL_LIGHTING);
     glEnable(GL_LIGHT0);
 

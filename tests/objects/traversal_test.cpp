@@ -318,10 +318,9 @@ TEST(Traversal, MatchesTheLiteralPassOnRandomCameras)
     {
         const size_t index = size_t(random() % level.m_Cells.size());
         const XVector& corner = level.m_Cells[index].m_Vertices[0];
-        camera->m_pCell = &level.m_Cells[index];
-        camera->SetPosition(corner.x + 0.02f + 0.96f * unit(random), corner.y + 0.02f + 0.96f * unit(random),
-                            corner.z + 0.02f + 0.96f * unit(random));
-        camera->m_Angles.SetY(360.0f * unit(random));
+        const XVector at = P(corner.x + 0.02f + 0.96f * unit(random), corner.y + 0.02f + 0.96f * unit(random),
+                             corner.z + 0.02f + 0.96f * unit(random));
+        camera->PlaceAt(&level.m_Cells[index], at, 360.0f * unit(random));
         camera->UpdateVisibility();
 
         const Reference expected(*camera);

@@ -9,6 +9,7 @@
 #include "libportals/frustum.h"
 #include "objects/camera.h"
 #include "objects/sceneobject.h"
+#include "objects/viewer.h"
 #include "world/boxlevel.h"
 #include "world/levelbuild.h"
 
@@ -101,11 +102,10 @@ namespace
             }
             std::shuffle(placements.begin(), placements.end(), random);
 
-            g_nWindowWidth = 600;
-            g_nWindowHeight = 600;
+            g_nWindowWidth = Viewer::kWindowSize;
+            g_nWindowHeight = Viewer::kWindowSize;
             camera.reset(new Camera(&cells[0]));
-            camera->SetProjection(45.0f, 0.05f, 50.0f);
-            camera->SetViewportFractions(1.0f, 1.0f, 0.0f, 0.0f);
+            Viewer::SetUp(*camera);
         }
 
         ~Scene()
@@ -119,9 +119,7 @@ namespace
 
         void Place(const Placement& p)
         {
-            camera->m_pCell = &cells[p.cell];
-            camera->SetPosition(p.position.x, p.position.y, p.position.z);
-            camera->m_Angles.Y() = p.yaw;
+            camera->PlaceAt(&cells[p.cell], p.position, p.yaw);
         }
     };
 
@@ -162,7 +160,7 @@ namespace
     void BM_VisibilityPass_StartView(benchmark::State& state)
     {
         Scene scene(MakeTestLevel());
-        scene.placements.assign(1, Placement{0, XVector(-5.0f, 3.0f, 5.0f, 1.0f), 0.0f});
+        scene.placements.assign(1, Placement{0, Viewer::StartPoint(), Viewer::kStartYaw});
         RunPasses(state, scene);
     }
     BENCHMARK(BM_VisibilityPass_StartView);

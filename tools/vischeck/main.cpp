@@ -18,6 +18,7 @@
 // in the shell, each cell in its own colour and the missed pixels magenta.
 #include "libportals/frustum.h"
 #include "objects/camera.h"
+#include "objects/viewer.h"
 #include "world/cell.h"
 #include "world/levelbuild.h"
 #include "world/portal.h"
@@ -42,9 +43,8 @@
 
 namespace
 {
-    // The shell's window and camera.
-    const int kWindowSize = 600;
-    const float kFov = 45.0f, kNear = 0.05f, kFar = 50.0f, kRadius = 0.05f;
+    // The shell's window.
+    const int kWindowSize = Viewer::kWindowSize;
 
     // A placement stands this high above its cell's floor and keeps this
     // distance from every wall and opening of the cell, so that the camera's
@@ -339,9 +339,7 @@ namespace
         explicit Checker(std::vector<Cell>& cells) : m_Cells(cells)
         {
             m_pCamera.reset(new Camera(&cells[0]));
-            m_pCamera->SetProjection(kFov, kNear, kFar);
-            m_pCamera->SetRadius(kRadius);
-            m_pCamera->SetViewportFractions(1.0f, 1.0f, 0.0f, 0.0f);
+            Viewer::SetUp(*m_pCamera);
             const size_t pixels = size_t(kWindowSize) * size_t(kWindowSize);
             m_Rgb.resize(pixels * 3);
             m_Truth.resize(pixels);
@@ -489,11 +487,7 @@ namespace
         void Place(const Placement& placement)
         {
             Camera& camera = *m_pCamera;
-            camera.m_pCell = &m_Cells[placement.m_nCell];
-            camera.SetPosition(placement.m_vPosition.x, placement.m_vPosition.y, placement.m_vPosition.z);
-            camera.m_Angles.SetX(0.0f);
-            camera.m_Angles.SetY(placement.m_fYaw);
-            camera.m_Angles.SetZ(0.0f);
+            camera.PlaceAt(&m_Cells[placement.m_nCell], placement.m_vPosition, placement.m_fYaw);
             camera.UpdateVisibility();
         }
 
@@ -504,8 +498,7 @@ namespace
             glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             m_pCamera->ApplyView();
-            static const GLfloat kLightPosition[4] = {5.0f, 2.0f, 5.0f, 1.0f};
-            glLightfv(GL_LIGHT0, GL_POSITION, kLightPosition);
+            glLightfv(GL_LIGHT0, GL_POSITION, Viewer::kLightPosition);
             glEnable(GL_LIGHT0);
             if (lit)
             {
