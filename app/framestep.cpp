@@ -5,10 +5,12 @@
 #include "libplayback/frametimer.h"
 #include "libplayback/gamecontroller.h"
 #include "libplayback/playbackbase.h"
+#include "libportals/passcounters.h"
 #include "objects/camera.h"
 #include "objects/sceneobject.h"
 #include "objects/viewer.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -32,6 +34,23 @@ namespace
         std::fprintf(s_pTrace, "%s %ld %.9g %.9g %.9g %.9g %.9g %d\n", g_bRecording ? "record" : "replay",
                      s_nFrame, g_fFrameTime, p.x, p.y, p.z, camera.m_Angles.y, int(g_nSpheres));
         std::fflush(s_pTrace);
+    }
+
+    // The visibility pass of every camera, measured when cost is given.
+    void RunPass(FrameCost* cost)
+    {
+        if (!cost)
+        {
+            UpdateAllCameras();
+            return;
+        }
+        const PassCounters before = g_PassCounters;
+        const auto start = std::chrono::steady_clock::now();
+        UpdateAllCameras();
+        const auto end = std::chrono::steady_clock::now();
+        cost->m_nPassNs = std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count();
+        cost->m_nPortalsClassified = g_PassCounters.m_nOutlinesClassified - before.m_nOutlinesClassified;
+        cost->m_nPlaneDistances = g_PassCounters.m_nPlaneDistances - before.m_nPlaneDistances;
     }
 }
 
@@ -68,7 +87,7 @@ void DeleteAllObjects()
     g_nSpheres = 0;
 }
 
-void FrameStep()
+void FrameStep(FrameCost* cost)
 {
     FrameTimer::Update();
     if (g_bRecording)
@@ -102,7 +121,7 @@ void FrameStep()
         camera->MoveUp(climb * Viewer::kClimbSpeed);
         camera->MoveForward(walk * Viewer::kWalkSpeed);
     }
-    UpdateAllCameras();
+    RunPass(cost);
     if (camera)
         TraceFrame(*camera);
     ++s_nFrame;

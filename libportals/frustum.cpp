@@ -46,8 +46,11 @@ void Frustum::FromCamera(PointList& nearRectangle, const XVector& eye, const XVe
     FromPolygon(eye, nearRectangle);
 }
 
+PassCounters g_PassCounters;
+
 int Frustum::Classify(const PointList& outline) const
 {
+    CountOutlineClassified();
     int classify = -1;
     for (const XVector& vertex : outline)
     {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <iomanip>
 #include <locale>
+#include <random>
 #include <sstream>
 
 #include "libportals/plane.h"
@@ -335,6 +336,18 @@ bool BoxLevel::Write(std::ostream& out, std::string& error) const
         }
     }
     return bool(out);
+}
+
+void BoxLevel::ShuffleCells(uint32_t seed)
+{
+    // Fisher-Yates over the generator's raw numbers: the standard library's
+    // shuffle and distributions may differ between library versions.
+    std::mt19937 random(seed);
+    for (size_t i = m_Cells.size(); i > 1; --i)
+    {
+        const size_t j = size_t(random() % i);
+        std::swap(m_Cells[i - 1], m_Cells[j]);
+    }
 }
 
 std::string BoxLevel::DrawMap() const

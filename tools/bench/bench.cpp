@@ -1,11 +1,18 @@
-// Benchmarks of the per-frame visibility pass and the geometry under it, on
-// the shipped level and on generated grids of rooms.
+// quorlin-bench: the reports (a timedemo of a replay, levels of growing
+// size) and the micro-benchmarks of the per-frame visibility pass and the
+// geometry under it, on the shipped level and on generated grids of rooms.
 //
+//   build/quorlin-bench timedemo REPLAY [LEVEL] [--json] [--frames FILE.csv]
+//   build/quorlin-bench levels [--json] [--max-cells N]
 //   build/quorlin-bench [--benchmark_filter=...] [--benchmark_repetitions=N]
 //
 // Each pass benchmark cycles through a fixed set of camera placements (random
 // but seeded: every run measures the same work) and reports the cells entered
 // and objects listed per pass beside the time.
+#include "figures.h"
+#include "levels.h"
+#include "timedemo.h"
+
 #include "libportals/frustum.h"
 #include "objects/camera.h"
 #include "objects/sceneobject.h"
@@ -17,38 +24,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
 {
-    // The level build reports its progress on standard output; benchmarks
-    // keep their own output clean.
-    class QuietStdout
-    {
-    public:
-        QuietStdout()
-        {
-            std::fflush(stdout);
-            m_nSaved = dup(1);
-            FILE* null = std::fopen("/dev/null", "w");
-            dup2(fileno(null), 1);
-            std::fclose(null);
-        }
-        ~QuietStdout()
-        {
-            std::fflush(stdout);
-            dup2(m_nSaved, 1);
-            close(m_nSaved);
-        }
-
-    private:
-        int m_nSaved;
-    };
-
     struct Placement
     {
         size_t cell;
@@ -206,4 +189,17 @@ namespace
     BENCHMARK(BM_FrustumClassifyAndClip);
 }
 
-BENCHMARK_MAIN();
+// The reports come first; anything else is the benchmark library's.
+int main(int argc, char** argv)
+{
+    if (argc >= 2 && std::strcmp(argv[1], "timedemo") == 0)
+        return RunTimedemoCommand(argc - 2, argv + 2);
+    if (argc >= 2 && std::strcmp(argv[1], "levels") == 0)
+        return RunLevelsCommand(argc - 2, argv + 2);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -3,8 +3,11 @@
 //   levelgen --shipped [--map]      the shipped level (levels/TestLevel.mod)
 //   levelgen --grid N M [--map]     N x M rooms joined by corridors
 //   levelgen --map-only             only the map of the shipped level
+//   --shuffle SEED                  the records in a seeded random order
 //
 // --map also prints a top-down map of the level on standard error.
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -17,8 +20,9 @@ namespace
     int Usage()
     {
         std::cerr << "usage: levelgen --shipped [--map] > TestLevel.mod\n"
-                     "       levelgen --grid N M [--map] > grid.mod   (1 <= N, M <= 64)\n"
-                     "       levelgen --map-only\n";
+                     "       levelgen --grid N M [--map] > grid.mod   (1 <= N, M <= 400)\n"
+                     "       levelgen --map-only\n"
+                     "       --shuffle SEED puts the records in a seeded random order\n";
         return 2;
     }
 
@@ -26,7 +30,7 @@ namespace
     {
         char* end = nullptr;
         const long number = std::strtol(text, &end, 10);
-        if (end == text || *end != '\0' || number < 1 || number > 64)
+        if (end == text || *end != '\0' || number < 1 || number > 400)
         {
             return false;
         }
@@ -37,7 +41,8 @@ namespace
 
 int main(int argc, char** argv)
 {
-    bool map = false, mapOnly = false, haveLevel = false;
+    bool map = false, mapOnly = false, haveLevel = false, shuffle = false;
+    unsigned long seed = 0;
     BoxLevel level;
     for (int i = 1; i < argc; ++i)
     {
@@ -55,6 +60,18 @@ int main(int argc, char** argv)
         {
             level = MakeTestLevel();
             haveLevel = true;
+        }
+        else if (std::strcmp(argv[i], "--shuffle") == 0 && i + 1 < argc && !shuffle)
+        {
+            char* end = nullptr;
+            errno = 0;
+            seed = std::strtoul(argv[i + 1], &end, 10);
+            if (end == argv[i + 1] || *end != '\0' || errno != 0 || seed > 0xffffffffUL || argv[i + 1][0] == '-')
+            {
+                return Usage();
+            }
+            shuffle = true;
+            ++i;
         }
         else if (std::strcmp(argv[i], "--grid") == 0 && !haveLevel && i + 2 < argc)
         {
@@ -75,6 +92,10 @@ int main(int argc, char** argv)
     if (!haveLevel)
     {
         return Usage();
+    }
+    if (shuffle)
+    {
+        level.ShuffleCells(uint32_t(seed));
     }
     if (mapOnly)
     {
