@@ -90,3 +90,9 @@ BoxLevel MakeTestLevel();
 // order: the rooms row by row, then each room's corridors. 3 n^2 - 2 n cells
 // for n x n rooms: 96 for 6, 9,976 for 58, 100,101 for 183.
 BoxLevel MakeGridLevel(int columns, int rows);
+
+// MakeGridLevel with each corridor's doorways moved 2 units to one side of
+// the middle, or the other, or left there, as a fixed hash of its room picks:
+// doorways in a row seldom line up, so the views stay short however large the
+// grid, as in a built level. The same cells in the same order.
+BoxLevel MakeStaggeredGridLevel(int columns, int rows);

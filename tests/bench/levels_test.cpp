@@ -85,7 +85,7 @@ TEST(Levels, BothOrdersBuildTheSameLevelAndAWarmPassAllocatesNothing)
     for (std::sregex_iterator it(json.begin(), json.end(), key), end; it != end; ++it)
         keys.push_back((*it)[1]);
     const std::vector<std::string> row = {"level", "order", "cells", "portals", "read_ms", "build_ms",
-                                          "pass_median_ns", "cells_per_pass", "culled", "allocations_per_pass"};
+                                          "pass_median_ns", "pass_median_cold_ns", "cells_per_pass", "culled", "allocations_per_pass"};
     std::vector<std::string> expected = row;
     expected.insert(expected.end(), row.begin(), row.end());
     EXPECT_EQ(keys, expected) << json;

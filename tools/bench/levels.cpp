@@ -100,7 +100,7 @@ size_t GridCells(int n)
 
 bool MeasureLevel(int n, bool randomOrder, size_t placementCount, int rounds, LevelRow& row, std::string& error)
 {
-    BoxLevel level = MakeGridLevel(n, n);
+    BoxLevel level = MakeStaggeredGridLevel(n, n);
     if (randomOrder)
         level.ShuffleCells(kShuffleSeed);
     row = LevelRow();
@@ -141,28 +141,36 @@ bool MeasureLevel(int n, bool randomOrder, size_t placementCount, int rounds, Le
     std::unique_ptr<Camera> camera(new Camera(&cells[0]));
     Viewer::SetUp(*camera);
 
-    std::vector<int64_t> times;
+    // The first pass from a placement meets its cells cold (the one before
+    // looked somewhere else in the level); the second runs on what the first
+    // brought into the caches, as a frame does after the one before it. The
+    // first round only warms the pass's own buffers.
+    auto pass = [&](const Placement& p) {
+        camera->PlaceAt(&cells[p.m_nCell], p.m_vPosition, p.m_fYaw);
+        const Clock::time_point start = Clock::now();
+        camera->UpdateVisibility();
+        return int64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count());
+    };
+    std::vector<int64_t> cold, warm;
     size_t entered = 0, allocations = 0;
     for (int round = 0; round <= rounds; ++round)
     {
-        const bool warm = round > 0;
         for (const Placement& p : placements)
         {
-            camera->PlaceAt(&cells[p.m_nCell], p.m_vPosition, p.m_fYaw);
-            if (warm)
-                Allocations::Start();
-            const Clock::time_point passStart = Clock::now();
-            camera->UpdateVisibility();
-            const Clock::time_point passEnd = Clock::now();
-            if (!warm)
+            const int64_t coldNs = pass(p);
+            if (round == 0)
                 continue;
+            Allocations::Start();
+            const int64_t warmNs = pass(p);
             allocations += Allocations::Stop();
-            times.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(passEnd - passStart).count());
+            cold.push_back(coldNs);
+            warm.push_back(warmNs);
             entered += camera->m_VisitedCells.size();
         }
     }
-    const double passes = double(times.size());
-    row.m_fPassMedianNs = SpreadOf(times).m_fMedian;
+    const double passes = double(warm.size());
+    row.m_fPassMedianNs = SpreadOf(warm).m_fMedian;
+    row.m_fColdPassMedianNs = SpreadOf(cold).m_fMedian;
     row.m_fCellsPerPass = passes > 0 ? double(entered) / passes : 0.0;
     row.m_fCulled = 1.0 - row.m_fCellsPerPass / double(row.m_nCells);
     row.m_fAllocationsPerPass = passes > 0 ? double(allocations) / passes : 0.0;
@@ -176,15 +184,15 @@ bool MeasureLevel(int n, bool randomOrder, size_t placementCount, int rounds, Le
 
 void WriteLevelsHeader(FILE* out)
 {
-    std::fprintf(out, "%-12s %-9s %8s %8s %9s %10s %14s %11s %8s %12s\n", "level", "order", "cells", "portals",
-                 "read ms", "build ms", "pass median ns", "cells/pass", "culled", "allocs/pass");
+    std::fprintf(out, "%-12s %-9s %8s %8s %9s %10s %14s %8s %11s %8s %12s\n", "level", "order", "cells", "portals",
+                 "read ms", "build ms", "pass median ns", "cold ns", "cells/pass", "culled", "allocs/pass");
 }
 
 void WriteLevelsRow(FILE* out, const LevelRow& r)
 {
-    std::fprintf(out, "%-12s %-9s %8zu %8zu %9.1f %10.1f %14.0f %11.2f %7.2f%% %12.2f\n", r.m_Level.c_str(),
+    std::fprintf(out, "%-12s %-9s %8zu %8zu %9.1f %10.1f %14.0f %8.0f %11.2f %7.2f%% %12.2f\n", r.m_Level.c_str(),
                  r.m_Order.c_str(), r.m_nCells, r.m_nPortals, r.m_fReadMs, r.m_fBuildMs, r.m_fPassMedianNs,
-                 r.m_fCellsPerPass, 100.0 * r.m_fCulled, r.m_fAllocationsPerPass);
+                 r.m_fColdPassMedianNs, r.m_fCellsPerPass, 100.0 * r.m_fCulled, r.m_fAllocationsPerPass);
     std::fflush(out);
 }
 
@@ -196,10 +204,12 @@ void WriteLevelsJson(FILE* out, const std::vector<LevelRow>& rows)
         const LevelRow& r = rows[i];
         std::fprintf(out,
                      "%s\n  {\"level\": \"%s\", \"order\": \"%s\", \"cells\": %zu, \"portals\": %zu, "
-                     "\"read_ms\": %.3f, \"build_ms\": %.3f, \"pass_median_ns\": %.1f, \"cells_per_pass\": %.4f, "
+                     "\"read_ms\": %.3f, \"build_ms\": %.3f, \"pass_median_ns\": %.1f, \"pass_median_cold_ns\": %.1f, "
+                     "\"cells_per_pass\": %.4f, "
                      "\"culled\": %.6f, \"allocations_per_pass\": %.4f}",
                      i ? "," : "", r.m_Level.c_str(), r.m_Order.c_str(), r.m_nCells, r.m_nPortals, r.m_fReadMs,
-                     r.m_fBuildMs, r.m_fPassMedianNs, r.m_fCellsPerPass, r.m_fCulled, r.m_fAllocationsPerPass);
+                     r.m_fBuildMs, r.m_fPassMedianNs, r.m_fColdPassMedianNs, r.m_fCellsPerPass, r.m_fCulled,
+                     r.m_fAllocationsPerPass);
     }
     std::fprintf(out, "\n]\n");
 }

@@ -3,11 +3,15 @@
 //   quorlin-bench levels [--json] [--max-cells N]
 //
 // Generated grids of rooms and corridors of about 100, 1,000, 10,000 and
-// 100,000 cells, each once with its records in neighbour order and once in a
-// seeded random order, are written to a level file, read, built and linked;
+// 100,000 cells (staggered: doorways seldom in line, so that a view reaches
+// about as far in a large grid as in a small one and the rows show what the
+// level's size alone costs), each once with its records in neighbour order
+// and once in a seeded random order, are written to a level file, read, built and linked;
 // then the viewer's camera runs the pass from a fixed set of seeded random
 // placements (the same kind at every size: eye height in a random cell, half a
-// unit off its walls, a random yaw).
+// unit off its walls, a random yaw). Each placement's pass is timed twice:
+// cold, after a pass elsewhere in the level, and warm, right after the cold
+// one, as consecutive frames run; the warm median is the pass median.
 #pragma once
 
 #include <cstddef>
@@ -24,7 +28,8 @@ struct LevelRow
     size_t m_nPortals = 0;
     double m_fReadMs = 0.0;  // reading the level file
     double m_fBuildMs = 0.0; // building the cells and linking the portals
-    double m_fPassMedianNs = 0.0;
+    double m_fPassMedianNs = 0.0;     // a pass after one from the same placement
+    double m_fColdPassMedianNs = 0.0; // a pass after one from elsewhere
     double m_fCellsPerPass = 0.0; // cells entered
     double m_fCulled = 0.0;       // 1 - entered / cells
     double m_fAllocationsPerPass = 0.0;

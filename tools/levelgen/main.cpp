@@ -2,6 +2,7 @@
 //
 //   levelgen --shipped [--map]      the shipped level (levels/TestLevel.mod)
 //   levelgen --grid N M [--map]     N x M rooms joined by corridors
+//   levelgen --staggered N M [--map]  the same, doorways seldom in line
 //   levelgen --map-only             only the map of the shipped level
 //   --shuffle SEED                  the records in a seeded random order
 //
@@ -21,6 +22,7 @@ namespace
     {
         std::cerr << "usage: levelgen --shipped [--map] > TestLevel.mod\n"
                      "       levelgen --grid N M [--map] > grid.mod   (1 <= N, M <= 400)\n"
+                     "       levelgen --staggered N M [--map] > grid.mod\n"
                      "       levelgen --map-only\n"
                      "       --shuffle SEED puts the records in a seeded random order\n";
         return 2;
@@ -73,14 +75,15 @@ int main(int argc, char** argv)
             shuffle = true;
             ++i;
         }
-        else if (std::strcmp(argv[i], "--grid") == 0 && !haveLevel && i + 2 < argc)
+        else if ((std::strcmp(argv[i], "--grid") == 0 || std::strcmp(argv[i], "--staggered") == 0) && !haveLevel &&
+                 i + 2 < argc)
         {
             int columns = 0, rows = 0;
             if (!ReadSize(argv[i + 1], columns) || !ReadSize(argv[i + 2], rows))
             {
                 return Usage();
             }
-            level = MakeGridLevel(columns, rows);
+            level = argv[i][2] == 'g' ? MakeGridLevel(columns, rows) : MakeStaggeredGridLevel(columns, rows);
             haveLevel = true;
             i += 2;
         }
