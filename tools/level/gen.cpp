@@ -1,12 +1,14 @@
-// levelgen: writes a level model file to standard output.
+// quorlin-level gen: writes a level model file to standard output.
 //
-//   levelgen --shipped [--map]      the shipped level (levels/TestLevel.mod)
-//   levelgen --grid N M [--map]     N x M rooms joined by corridors
-//   levelgen --staggered N M [--map]  the same, doorways seldom in line
-//   levelgen --map-only             only the map of the shipped level
-//   --shuffle SEED                  the records in a seeded random order
+//   quorlin-level gen --shipped [--map]      the shipped level (levels/TestLevel.mod)
+//   quorlin-level gen --grid N M [--map]     N x M rooms joined by corridors
+//   quorlin-level gen --staggered N M [--map]  the same, doorways seldom in line
+//   quorlin-level gen --map-only             only the map of the shipped level
+//   --shuffle SEED                           the records in a seeded random order
 //
 // --map also prints a top-down map of the level on standard error.
+#include "tools/level/gen.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -18,13 +20,18 @@
 
 namespace
 {
+    void PrintUsage(std::ostream& out)
+    {
+        out << "usage: quorlin-level gen --shipped [--map] > TestLevel.mod\n"
+               "       quorlin-level gen --grid N M [--map] > grid.mod   (1 <= N, M <= 400)\n"
+               "       quorlin-level gen --staggered N M [--map] > grid.mod\n"
+               "       quorlin-level gen --map-only\n"
+               "       --shuffle SEED puts the records in a seeded random order\n";
+    }
+
     int Usage()
     {
-        std::cerr << "usage: levelgen --shipped [--map] > TestLevel.mod\n"
-                     "       levelgen --grid N M [--map] > grid.mod   (1 <= N, M <= 400)\n"
-                     "       levelgen --staggered N M [--map] > grid.mod\n"
-                     "       levelgen --map-only\n"
-                     "       --shuffle SEED puts the records in a seeded random order\n";
+        PrintUsage(std::cerr);
         return 2;
     }
 
@@ -41,14 +48,19 @@ namespace
     }
 }
 
-int main(int argc, char** argv)
+int RunGen(int argc, char** argv)
 {
     bool map = false, mapOnly = false, haveLevel = false, shuffle = false;
     unsigned long seed = 0;
     BoxLevel level;
     for (int i = 1; i < argc; ++i)
     {
-        if (std::strcmp(argv[i], "--map") == 0)
+        if (std::strcmp(argv[i], "--help") == 0)
+        {
+            PrintUsage(std::cout);
+            return 0;
+        }
+        else if (std::strcmp(argv[i], "--map") == 0)
         {
             map = true;
         }
@@ -108,7 +120,7 @@ int main(int argc, char** argv)
     std::string error;
     if (!level.Write(std::cout, error))
     {
-        std::cerr << "levelgen: " << (error.empty() ? std::string("cannot write the level") : error) << "\n";
+        std::cerr << "quorlin-level gen: " << (error.empty() ? std::string("cannot write the level") : error) << "\n";
         return 1;
     }
     std::cout.flush();
