@@ -9,7 +9,7 @@
 // Each pass benchmark cycles through a fixed set of camera placements (random
 // but seeded: every run measures the same work) and reports the cells entered
 // and objects listed per pass beside the time.
-#include "figures.h"
+#include "quietstdout.h"
 #include "levels.h"
 #include "timedemo.h"
 

@@ -3,6 +3,7 @@
 
 #include "allocations.h"
 #include "figures.h"
+#include "quietstdout.h"
 
 #include "objects/camera.h"
 #include "objects/viewer.h"

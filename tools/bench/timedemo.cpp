@@ -2,6 +2,7 @@
 #include "timedemo.h"
 
 #include "figures.h"
+#include "quietstdout.h"
 
 #include "app/framestep.h"
 #include "libplayback/frametimer.h"
