@@ -3,6 +3,7 @@
 // replay on the right mouse button.
 #include "app/shell.h"
 
+#include "app/start.h"
 #include "librenderer/renderer.h"
 #include "libplayback/gamecontroller.h"
 #include "libplayback/keyboard.h"
@@ -26,9 +27,19 @@ bool g_bLeftButton = false, g_bMiddleButton = false;
 
 const char* const g_szLevelFile = "TestLevel.mod";
 const char* const g_szReplayFile = "poo.rpy";
+ShellOptions g_Options;
 
 namespace
 {
+    StartPlace s_Start;
+
+    // Puts the camera at the start, facing the start's way, in its cell.
+    void PlaceAtStart(Camera& camera)
+    {
+        Cell* cell = s_Start.m_nCell < g_Cells.size() ? &g_Cells[s_Start.m_nCell] : camera.GetCell();
+        camera.PlaceAt(cell, s_Start.m_vPosition, s_Start.m_fYaw);
+    }
+
     void DrawCameraMarker(Camera& camera)
     {
         const XVector& position = camera.GetPosition();
@@ -102,9 +113,8 @@ namespace
 
         // The replay must start where the recording started: the same place,
         // the same heading and the same cell.
-        Camera* camera = GetMainCamera();
-        if (camera && !g_Cells.empty())
-            camera->PlaceAt(&g_Cells[0], Viewer::StartPoint(), Viewer::kStartYaw);
+        if (Camera* camera = GetMainCamera())
+            PlaceAtStart(*camera);
         g_bRecording = false;
     }
 }
@@ -141,10 +151,23 @@ bool InitApplication()
 {
     new KeyboardControllerFactory();
 
-    if (!LoadLevel(g_szLevelFile, g_Cells))
+    const std::string level = g_Options.m_LevelFile.empty() ? g_szLevelFile : g_Options.m_LevelFile;
+    if (!LoadLevel(level.c_str(), g_Cells))
         return false;
 
-    CreateCamera();
+    std::string note, error;
+    if (!ChooseStart(g_Cells, g_Options, s_Start, note, error))
+    {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        std::fflush(stderr);
+        return false;
+    }
+    if (!note.empty())
+    {
+        std::printf("%s\n", note.c_str());
+        std::fflush(stdout);
+    }
+    PlaceAtStart(*CreateCamera());
 
     GetRenderer()->EnableDepthTest();
     GetRenderer()->EnableCulling();

@@ -5,6 +5,7 @@
 #include "quietstdout.h"
 
 #include "app/framestep.h"
+#include "app/start.h"
 #include "libplayback/frametimer.h"
 #include "libplayback/gamecontroller.h"
 #include "libplayback/playbackbase.h"
@@ -121,6 +122,14 @@ bool RunTimedemo(const char* replayFile, const char* levelFile, TimedemoResult& 
     g_nWindowWidth = Viewer::kWindowSize;
     g_nWindowHeight = Viewer::kWindowSize;
     Camera* camera = CreateCamera();
+    StartPlace start;
+    std::string note, error;
+    if (!ChooseStart(g_Cells, ShellOptions(), start, note, error))
+    {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return false;
+    }
+    camera->PlaceAt(&g_Cells[start.m_nCell], start.m_vPosition, start.m_fYaw);
     g_bMayaCamera = false;
     g_bDrawAllCells = false;
     g_nSpheres = 0;

@@ -4,7 +4,9 @@
 //   quorlin-bench timedemo REPLAY [LEVEL] [--json] [--frames FILE.csv]
 //
 // The level (by default "TestLevel.mod" in the working folder) is built and
-// the camera set up as the program does at start-up; the replay then starts
+// the camera set up and placed as the program does at start-up without
+// --start (the usual start point, or the first cell's centre when the first
+// cell does not hold it); the replay then starts
 // as after the program's first right click, and every recorded frame goes
 // through FrameStep: recorded frame times and actions, spheres dropped by L,
 // the pass. The camera ends where the live program's replay of the same file
