@@ -7,9 +7,12 @@
 #include "libplayback/frametimer.h"
 #include "libplayback/gamecontroller.h"
 #include "libplayback/playbackbase.h"
+#include "libportals/passcounters.h"
 #include "objects/camera.h"
 #include "objects/sceneobject.h"
+#include "objects/viewer.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -22,8 +25,6 @@ int32_t g_nSpheres = 0;
 
 namespace
 {
-    const float kStartX = -5.0f, kStartY = 3.0f, kStartZ = 5.0f;
-
     FILE* s_pTrace = nullptr;
     long s_nFrame = 0;
 
@@ -36,6 +37,23 @@ namespace
                      s_nFrame, g_fFrameTime, p.x, p.y, p.z, camera.m_Angles.y, int(g_nSpheres));
         std::fflush(s_pTrace);
     }
+
+    // The visibility pass of every camera, measured when cost is given.
+    void RunPass(FrameCost* cost)
+    {
+        if (!cost)
+        {
+            UpdateAllCameras();
+            return;
+        }
+        const PassCounters before = g_PassCounters;
+        const auto start = std::chrono::steady_clock::now();
+        UpdateAllCameras();
+        const auto end = std::chrono::steady_clock::now();
+        cost->m_nPassNs = std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count();
+        cost->m_nPortalsClassified = g_PassCounters.m_nOutlinesClassified - before.m_nOutlinesClassified;
+        cost->m_nPlaneDistances = g_PassCounters.m_nPlaneDistances - before.m_nPlaneDistances;
+    }
 }
 
 Camera* GetMainCamera()
@@ -46,10 +64,8 @@ Camera* GetMainCamera()
 Camera* CreateCamera()
 {
     Camera* camera = new Camera(&g_Cells[0]);
-    camera->SetPosition(kStartX, kStartY, kStartZ);
-    camera->SetProjection(45.0f, 0.05f, 50.0f);
-    camera->SetRadius(0.05f);
-    camera->SetViewportFractions(1.0f, 1.0f, 0.0f, 0.0f);
+    Viewer::SetUp(*camera);
+    camera->PlaceAt(&g_Cells[0], Viewer::StartPoint(), Viewer::kStartYaw);
     return camera;
 }
 
@@ -73,7 +89,7 @@ void DeleteAllObjects()
     g_nSpheres = 0;
 }
 
-void FrameStep()
+void FrameStep(FrameCost* cost)
 {
     FrameTimer::Update();
     if (g_bRecording)
@@ -103,11 +119,11 @@ void FrameStep()
 
     if (camera)
     {
-        camera->m_Angles.Y() += turn * 100.0f;
-        camera->MoveUp(climb * 2.0f);
-        camera->MoveForward(walk * 10.0f);
+        camera->m_Angles.Y() += turn * Viewer::kTurnSpeed;
+        camera->MoveUp(climb * Viewer::kClimbSpeed);
+        camera->MoveForward(walk * Viewer::kWalkSpeed);
     }
-    UpdateAllCameras();
+    RunPass(cost);
     if (camera)
         TraceFrame(*camera);
     ++s_nFrame;

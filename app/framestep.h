@@ -44,11 +44,19 @@ Camera* CreateCamera();
 // left.
 void DeleteAllObjects();
 
+// What the visibility pass of one frame cost.
+struct FrameCost
+{
+    int64_t m_nPassNs = 0; // UpdateAllCameras, wall-clock nanoseconds
+    uint64_t m_nPortalsClassified = 0;
+    uint64_t m_nPlaneDistances = 0;
+};
+
 // One frame: the frame time (from the timer while recording), the playback
 // manager's frame, the controller's actions (turn, climb, walk, the view
 // switches, a sphere), UpdateAllCameras, the trace line, and the end of the
-// controllers' frame. Draws nothing.
-void FrameStep();
+// controllers' frame. Draws nothing. With cost, also measures the pass.
+void FrameStep(FrameCost* cost = nullptr);
 
 // Frame trace for tests: when the environment names a file in QUORLIN_TRACE,
 // every frame appends one line with the input source, the frame number, the

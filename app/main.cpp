@@ -6,6 +6,7 @@
 
 #include "librenderer/renderer.h"
 #include "libplayback/frametimer.h"
+#include "objects/viewer.h"
 
 #include <GL/gl.h>
 #include <GL/glut.h>
@@ -62,7 +63,7 @@ int main(int argc, char** argv)
     PlatformInitWindowSystem(&glutArgc, glutArgv.data());
     g_VisibilityPass = g_Options.m_Pass;
     glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGB | GLUT_DEPTH);
-    glutInitWindowSize(600, 600);
+    glutInitWindowSize(Viewer::kWindowSize, Viewer::kWindowSize);
     PlatformCreateWindow("Quorlin Test1");
 
     glutDisplayFunc(OnDisplay);

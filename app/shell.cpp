@@ -10,6 +10,7 @@
 #include "libplayback/playbackbase.h"
 #include "objects/camera.h"
 #include "objects/sceneobject.h"
+#include "objects/viewer.h"
 #include "world/levelbuild.h"
 
 #include <GL/gl.h>
@@ -37,10 +38,8 @@ namespace
     // Puts the camera at the start, facing the start's way, in its cell.
     void PlaceAtStart(Camera& camera)
     {
-        camera.SetPosition(s_Start.m_vPosition.x, s_Start.m_vPosition.y, s_Start.m_vPosition.z);
-        camera.m_Angles.Y() = s_Start.m_fYaw;
-        if (s_Start.m_nCell < g_Cells.size())
-            camera.m_pCell = &g_Cells[s_Start.m_nCell];
+        Cell* cell = s_Start.m_nCell < g_Cells.size() ? &g_Cells[s_Start.m_nCell] : camera.GetCell();
+        camera.PlaceAt(cell, s_Start.m_vPosition, s_Start.m_fYaw);
     }
 
     void DrawCameraMarker(Camera& camera)
@@ -117,10 +116,7 @@ namespace
         // The replay must start where the recording started: the same place,
         // the same heading and the same cell.
         if (Camera* camera = GetMainCamera())
-        {
-            camera->Reset();
             PlaceAtStart(*camera);
-        }
         // The recorded C and R presses toggle the two views from how the
         // recording began, so the replay begins in those views too.
         g_bMayaCamera = false;
@@ -243,8 +239,7 @@ void Display()
     }
 
     // Given after the view, so the light stays fixed in the level.
-    static const GLfloat kLightPosition[4] = {5.0f, 2.0f, 5.0f, 1.0f};
-    glLightfv(GL_LIGHT0, GL_POSITION, kLightPosition);
+    glLightfv(GL_LIGHT0, GL_POSITION, Viewer::kLightPosition);
     glEnable(GL_LIGHTING);
     glEnable(GL_LIGHT0);
 

@@ -54,8 +54,11 @@ void Frustum::FromCamera(PointList& nearRectangle, const XVector& eye, const XVe
     FromPolygon(eye, nearRectangle);
 }
 
+PassCounters g_PassCounters;
+
 OutlineClass Frustum::Classify(const PointList& outline) const
 {
+    CountOutlineClassified();
     int classify = -1; // 0 outside, 1 inside, as the first vertex finds
     for (const XVector& vertex : outline)
     {

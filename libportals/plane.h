@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "libmath/vector.h"
+#include "libportals/passcounters.h"
 
 using PointList = std::vector<XVector>;
 
@@ -21,7 +22,11 @@ struct Plane
     float nx = 0.0f, ny = 0.0f, nz = 0.0f, d = 0.0f;
 
     // Signed distance: positive on the side the normal points to.
-    float Distance(const XVector& p) const { return nx * p.x + ny * p.y + nz * p.z + d; }
+    float Distance(const XVector& p) const
+    {
+        CountPlaneDistance();
+        return nx * p.x + ny * p.y + nz * p.z + d;
+    }
 
     XVector GetNormal() const { return XVector(nx, ny, nz, 1.0f); }
 

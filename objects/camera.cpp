@@ -53,6 +53,16 @@ void Camera::Reset()
     m_vPosition.Set(0.0f, 0.0f, 0.0f, 1.0f);
 }
 
+void Camera::PlaceAt(Cell* cell, const XVector& position, float yaw)
+{
+    assert(cell);
+    m_pCell = cell;
+    SetPosition(position.x, position.y, position.z);
+    m_Angles.SetX(0.0f);
+    m_Angles.SetY(yaw);
+    m_Angles.SetZ(0.0f);
+}
+
 XVector Camera::GetForward() const
 {
     return m_Angles.AsMatrix() * XVector(0.0f, 0.0f, -1.0f, 1.0f);

@@ -37,6 +37,10 @@ public:
     // Angles to 0 and position to the origin; the cell and the last accepted
     // position stay.
     void Reset();
+    // Puts the camera in cell at position (the current and the last accepted
+    // position both), turned yaw degrees about the vertical axis with pitch
+    // and roll 0. The camera stays listed in the cell it was built in.
+    void PlaceAt(Cell* cell, const XVector& position, float yaw);
 
     XVector GetForward() const;
     XVector GetUp() const;

@@ -338,6 +338,18 @@ bool BoxLevel::Write(std::ostream& out, std::string& error) const
     return bool(out);
 }
 
+void BoxLevel::ShuffleCells(uint32_t seed)
+{
+    // Fisher-Yates over the generator's raw numbers: the standard library's
+    // shuffle and distributions may differ between library versions.
+    std::mt19937 random(seed);
+    for (size_t i = m_Cells.size(); i > 1; --i)
+    {
+        const size_t j = size_t(random() % i);
+        std::swap(m_Cells[i - 1], m_Cells[j]);
+    }
+}
+
 std::string BoxLevel::DrawMap() const
 {
     if (m_Cells.empty())
@@ -490,43 +502,70 @@ BoxLevel MakeTestLevel()
     return level;
 }
 
+namespace
+{
+    // The rooms of MakeGridLevel; staggered, each corridor's doorways sit at
+    // one of three places along the walls it joins instead of the middle.
+    BoxLevel MakeRoomGrid(int columns, int rows, bool staggered)
+    {
+        BoxLevel level;
+        level.m_vStart = XVector(-5.0f, 3.0f, 5.0f, 1.0f);
+        const float spacing = 12.0f;
+        auto room = [&](int i, int j) { return size_t(j * columns + i); };
+        // Offset of the doorways of the corridor leaving room (i, j) east
+        // (axis 0) or north (axis 1): -2, 0 or +2 units from the middle. The
+        // first room's north corridor stays in the middle, in line with the
+        // start point.
+        auto shift = [&](int i, int j, int axis) {
+            if (!staggered || (i == 0 && j == 0))
+                return 0.0f;
+            const unsigned mix = unsigned(i) * 73856093u ^ unsigned(j) * 19349663u ^ unsigned(axis) * 83492791u;
+            return 2.0f * float(int(mix % 3u) - 1);
+        };
+        for (int j = 0; j < rows; ++j)
+        {
+            for (int i = 0; i < columns; ++i)
+            {
+                const float x = spacing * float(i), z = -spacing * float(j);
+                const float height = 5.0f + float((i + 2 * j) % 3);
+                level.AddCell("room_" + std::to_string(i) + "_" + std::to_string(j), x - 9, x - 1, 0, height,
+                              z + 1, z + 9);
+            }
+        }
+        for (int j = 0; j < rows; ++j)
+        {
+            for (int i = 0; i < columns; ++i)
+            {
+                const float x = spacing * float(i), z = -spacing * float(j);
+                const std::string at = std::to_string(i) + "_" + std::to_string(j);
+                if (i + 1 < columns)
+                {
+                    const float z0 = z + 4 + shift(i, j, 0), z1 = z0 + 2;
+                    const size_t corridor = level.AddCell("east_" + at, x - 1, x + 3, 0, kPassageHeight, z0, z1);
+                    Join(level, room(i, j), corridor, z0, z1, 0, kPassageHeight);
+                    Join(level, corridor, room(i + 1, j), z0, z1, 0, kPassageHeight);
+                }
+                if (j + 1 < rows)
+                {
+                    const float x0 = x - 6 + shift(i, j, 1), x1 = x0 + 2;
+                    const size_t corridor = level.AddCell("north_" + at, x0, x1, 0, kPassageHeight, z - 3, z + 1);
+                    Join(level, room(i, j), corridor, x0, x1, 0, kPassageHeight);
+                    Join(level, corridor, room(i, j + 1), x0, x1, 0, kPassageHeight);
+                }
+            }
+        }
+        return level;
+    }
+}
+
 BoxLevel MakeGridLevel(int columns, int rows)
 {
-    BoxLevel level;
-    level.m_vStart = XVector(-5.0f, 3.0f, 5.0f, 1.0f);
-    const float spacing = 12.0f;
-    auto room = [&](int i, int j) { return size_t(j * columns + i); };
-    for (int j = 0; j < rows; ++j)
-    {
-        for (int i = 0; i < columns; ++i)
-        {
-            const float x = spacing * float(i), z = -spacing * float(j);
-            const float height = 5.0f + float((i + 2 * j) % 3);
-            level.AddCell("room_" + std::to_string(i) + "_" + std::to_string(j), x - 9, x - 1, 0, height, z + 1,
-                          z + 9);
-        }
-    }
-    for (int j = 0; j < rows; ++j)
-    {
-        for (int i = 0; i < columns; ++i)
-        {
-            const float x = spacing * float(i), z = -spacing * float(j);
-            const std::string at = std::to_string(i) + "_" + std::to_string(j);
-            if (i + 1 < columns)
-            {
-                const size_t corridor = level.AddCell("east_" + at, x - 1, x + 3, 0, kPassageHeight, z + 4, z + 6);
-                Join(level, room(i, j), corridor, z + 4, z + 6, 0, kPassageHeight);
-                Join(level, corridor, room(i + 1, j), z + 4, z + 6, 0, kPassageHeight);
-            }
-            if (j + 1 < rows)
-            {
-                const size_t corridor = level.AddCell("north_" + at, x - 6, x - 4, 0, kPassageHeight, z - 3, z + 1);
-                Join(level, room(i, j), corridor, x - 6, x - 4, 0, kPassageHeight);
-                Join(level, corridor, room(i, j + 1), x - 6, x - 4, 0, kPassageHeight);
-            }
-        }
-    }
-    return level;
+    return MakeRoomGrid(columns, rows, false);
+}
+
+BoxLevel MakeStaggeredGridLevel(int columns, int rows)
+{
+    return MakeRoomGrid(columns, rows, true);
 }
 
 BoxLevel MakeWindowLevel()

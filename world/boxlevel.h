@@ -17,6 +17,7 @@
 // door) and the ceiling. Openings in one wall may not overlap or touch.
 #pragma once
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -67,6 +68,12 @@ public:
     // Writes the whole level in the level model file format.
     bool Write(std::ostream& out, std::string& error) const;
 
+    // Puts the cells, and so the file's records, in a random order drawn from
+    // seed (the same seed, the same order, on every machine). The level stays
+    // the same: openings belong to walls, not to record numbers. The start
+    // point stays where it is, and need not be in the first cell any more.
+    void ShuffleCells(uint32_t seed);
+
     // A top-down map, one character per world unit: '#' walls, ' ' doors,
     // ':' raised openings, '@' the start point, cell numbers at the cells'
     // north-west corners; north (-z) is up. A legend lists the cells.
@@ -79,8 +86,16 @@ BoxLevel MakeTestLevel();
 
 // columns x rows rooms of 8 x 8 units, 12 units apart, each joined to its
 // east and north neighbours by a corridor; the first room holds the start
-// point (-5, 3, 5) and the rows run north (-z).
+// point (-5, 3, 5) and the rows run north (-z). Records come in neighbour
+// order: the rooms row by row, then each room's corridors. 3 n^2 - 2 n cells
+// for n x n rooms: 96 for 6, 9,976 for 58, 100,101 for 183.
 BoxLevel MakeGridLevel(int columns, int rows);
+
+// MakeGridLevel with each corridor's doorways moved 2 units to one side of
+// the middle, or the other, or left there, as a fixed hash of its room picks:
+// doorways in a row seldom line up, so the views stay short however large the
+// grid, as in a built level. The same cells in the same order.
+BoxLevel MakeStaggeredGridLevel(int columns, int rows);
 
 // Levels whose openings differ in size and height, for measuring the
 // visibility pass where a later opening can look larger than the one it is

@@ -9,6 +9,7 @@
 #include "libplayback/playbackbase.h"
 #include "objects/camera.h"
 #include "objects/sceneobject.h"
+#include "objects/viewer.h"
 #include "world/levelbuild.h"
 
 #include <GL/gl.h>
@@ -82,7 +83,7 @@ protected:
         testing::internal::CaptureStdout();
         ASSERT_TRUE(InitApplication());
         testing::internal::GetCapturedStdout();
-        Reshape(600, 600);
+        Reshape(Viewer::kWindowSize, Viewer::kWindowSize);
     }
 
     // The program keeps these until the process ends; the test hands them
@@ -107,9 +108,7 @@ protected:
         g_fFrameTime = 0.05f;
         g_bMayaCamera = false;
         g_bDrawAllCells = false;
-        Camera* camera = GetMainCamera();
-        camera->Reset();
-        camera->SetPosition(-5.0f, 3.0f, 5.0f);
+        GetMainCamera()->PlaceAt(&g_Cells[0], Viewer::StartPoint(), Viewer::kStartYaw);
         glrecord::Reset();
     }
 
@@ -249,8 +248,7 @@ TEST_F(ShellTest, IdleIsTheFrameStepAndARedraw)
     const XVector stepped = camera->GetPosition();
     const float steppedYaw = camera->m_Angles.GetY();
 
-    camera->Reset();
-    camera->SetPosition(-5.0f, 3.0f, 5.0f);
+    camera->PlaceAt(&g_Cells[0], Viewer::StartPoint(), Viewer::kStartYaw);
     Idle();
     ReleaseKey('w');
     ReleaseKey('a');
@@ -407,9 +405,7 @@ TEST_F(ShellTest, FirstRightClickReplaysFromWhereTheRecordingStarted)
 {
     // The camera has walked into the second box and dropped a sphere there.
     Camera* camera = GetMainCamera();
-    camera->m_pCell = &g_Cells[1];
-    camera->SetPosition(5.0f, 3.0f, 5.0f);
-    camera->m_Angles.Y() = 30.0f;
+    camera->PlaceAt(&g_Cells[1], XVector(5.0f, 3.0f, 5.0f, 1.0f), 30.0f);
     new Sphere(&g_Cells[1], camera->GetPosition());
     g_nSpheres = 1;
     g_bRecording = true;

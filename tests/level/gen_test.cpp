@@ -2,6 +2,7 @@
 // and the command answers its usage like every program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -51,7 +52,7 @@ TEST(Gen, UsageOnStdoutForHelpAndOnStderrForMistakes)
     EXPECT_EQ("", err);
 
     const std::vector<std::vector<std::string>> mistakes = {
-        {}, {"--grid", "0", "3"}, {"--grid", "65", "1"}, {"--grid", "2"}, {"--shipped", "--grid", "2", "2"}, {"--bogus"}};
+        {}, {"--grid", "0", "3"}, {"--grid", "401", "1"}, {"--shuffle", "-1", "--grid", "2", "2"}, {"--grid", "2"}, {"--shipped", "--grid", "2", "2"}, {"--bogus"}};
     for (const std::vector<std::string>& words : mistakes)
     {
         EXPECT_EQ(2, Gen(words, out, err));
@@ -63,4 +64,29 @@ TEST(Gen, UsageOnStdoutForHelpAndOnStderrForMistakes)
     for (size_t at = out.find("\nMESH room"); at != std::string::npos; at = out.find("\nMESH room", at + 1))
         ++rooms;
     EXPECT_EQ(6u, rooms);
+}
+
+// A shuffled grid holds the same records in another order, the same for the
+// same seed; a staggered grid has the same cells as the plain one.
+TEST(Gen, ShuffledAndStaggeredGridsKeepTheirCells)
+{
+    auto records = [](const std::string& level) {
+        std::vector<std::string> names;
+        for (size_t at = level.find("\nMESH "); at != std::string::npos; at = level.find("\nMESH ", at + 1))
+            names.push_back(level.substr(at + 6, level.find('\n', at + 1) - at - 6));
+        return names;
+    };
+    std::string plain, shuffled, again, staggered, err;
+    ASSERT_EQ(0, Gen({"--grid", "3", "3"}, plain, err)) << err;
+    ASSERT_EQ(0, Gen({"--grid", "3", "3", "--shuffle", "11"}, shuffled, err)) << err;
+    ASSERT_EQ(0, Gen({"--shuffle", "11", "--grid", "3", "3"}, again, err)) << err;
+    ASSERT_EQ(0, Gen({"--staggered", "3", "3"}, staggered, err)) << err;
+    EXPECT_EQ(shuffled, again);
+    EXPECT_NE(records(shuffled), records(plain));
+    std::vector<std::string> a = records(shuffled), b = records(plain);
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(records(staggered), records(plain));
+    EXPECT_NE(staggered, plain) << "the doorways moved";
 }

@@ -32,7 +32,7 @@ TEST(VisibilityPass, AWarmPassAllocatesNothing)
 {
     std::vector<Cell> cells;
     ASSERT_TRUE(fixture::LoadShippedLevel(cells));
-    fixture::WindowSize window(600, 600);
+    fixture::WindowSize window(Viewer::kWindowSize, Viewer::kWindowSize);
 
     // Placements all over the level, each facing a random way.
     struct Placement
@@ -62,7 +62,7 @@ TEST(VisibilityPass, AWarmPassAllocatesNothing)
 
     for (VisibilityPass pass : {VisibilityPass::Designed, VisibilityPass::Exact})
     {
-        fixture::CameraPtr camera = fixture::MakeCamera(&cells[0], XVector(-5, 3, 5, 1), 0.0f);
+        fixture::CameraPtr camera = fixture::MakeCamera(&cells[0], Viewer::StartPoint(), Viewer::kStartYaw);
         camera->SetPass(pass);
         s_nAllocations = 0;
         size_t entered = 0;
@@ -71,9 +71,7 @@ TEST(VisibilityPass, AWarmPassAllocatesNothing)
             s_bCounting = round == 1;
             for (const Placement& p : placements)
             {
-                camera->m_pCell = p.cell;
-                camera->SetPosition(p.position.x, p.position.y, p.position.z);
-                camera->m_Angles.Y() = p.yaw;
+                camera->PlaceAt(p.cell, p.position, p.yaw);
                 camera->UpdateVisibility();
                 entered += camera->m_VisitedCells.size();
             }

@@ -94,6 +94,35 @@ TEST(Camera, SettersKeepTheirArgumentOrder)
     EXPECT_EQ(camera.GetCell(), level.GetCell(0));
 }
 
+// Placing moves the camera between cells without settling: the cell, both
+// positions and a pure yaw, while the camera stays listed where it was built.
+TEST(Camera, PlaceAtSetsCellPositionsAndAPureYaw)
+{
+    fixture::Level level(fixture::Row(2));
+    Camera camera(level.GetCell(0));
+    camera.m_Angles.SetX(10.0f);
+    camera.m_Angles.SetZ(30.0f);
+    camera.m_vPosition = P(9, 9, 9);
+
+    camera.PlaceAt(level.GetCell(1), P(0.5f, 0.25f, -0.5f), 135.0f);
+    EXPECT_EQ(camera.GetCell(), level.GetCell(1));
+    EXPECT_EQ(camera.m_vPosition.x, 0.5f);
+    EXPECT_EQ(camera.m_vPosition.y, 0.25f);
+    EXPECT_EQ(camera.m_vPosition.z, -0.5f);
+    EXPECT_EQ(camera.m_vPosition.w, 1.0f);
+    ExpectNear(camera.m_vPrevPosition, P(0.5f, 0.25f, -0.5f), "previous position");
+    EXPECT_EQ(camera.m_Angles.GetX(), 0.0f);
+    EXPECT_EQ(camera.m_Angles.GetY(), 135.0f);
+    EXPECT_EQ(camera.m_Angles.GetZ(), 0.0f);
+    EXPECT_EQ(level.GetCell(0)->m_Objects.size(), 1u);
+    EXPECT_TRUE(level.GetCell(1)->m_Objects.empty());
+
+    // Settled where it was put: the move is accepted as it stands.
+    camera.UpdateCell();
+    EXPECT_EQ(camera.m_vPosition.z, -0.5f);
+    EXPECT_EQ(camera.GetCell(), level.GetCell(1));
+}
+
 TEST(Camera, YawTurnsTheFacingDirectionAndMovementFollowsIt)
 {
     struct Case

@@ -212,7 +212,7 @@ TEST(ShippedLevel, TheSightLineFromTheStartCanBeWalked)
     ASSERT_TRUE(fixture::LoadShippedLevel(cells));
     for (float step : {0.002f, 0.0148f, 0.05f, 0.15f})
     {
-        fixture::CameraPtr camera = fixture::MakeCamera(&cells[0], XVector(-5, 3, 5, 1), 0.0f);
+        fixture::CameraPtr camera = fixture::MakeCamera(&cells[0], Viewer::StartPoint(), 0.0f);
         camera->SetRadius(0.05f);
         Walk(*camera, int(40.0f / step), step);
         EXPECT_EQ(camera->GetCell(), &cells[4]) << "step " << step;
@@ -269,12 +269,12 @@ TEST(ShippedLevel, RandomWalksNeverLeaveTheCameraOutsideItsCell)
 {
     std::vector<Cell> cells;
     ASSERT_TRUE(fixture::LoadShippedLevel(cells));
-    EXPECT_GE(WalkAtRandom(cells, XVector(-5, 3, 5, 1)), 10u) << "the walks go through doorways";
+    EXPECT_GE(WalkAtRandom(cells, Viewer::StartPoint()), 10u) << "the walks go through doorways";
     ReleaseLevel(cells);
 }
 
 TEST_F(BoxRooms, RandomWalksInAGridNeverLeaveTheCameraOutsideItsCell)
 {
     Build(MakeGridLevel(3, 3));
-    EXPECT_GE(WalkAtRandom(m_Cells, XVector(-5, 3, 5, 1)), 12u) << "the walks go through doorways";
+    EXPECT_GE(WalkAtRandom(m_Cells, Viewer::StartPoint()), 12u) << "the walks go through doorways";
 }

@@ -120,11 +120,8 @@ namespace fixture
     CameraPtr MakeCamera(Cell* cell, const XVector& position, float yaw)
     {
         CameraPtr camera(new Camera(cell), Unlist{cell});
-        camera->SetPosition(position.x, position.y, position.z);
-        camera->SetProjection(45.0f, 0.05f, 50.0f);
-        camera->SetRadius(0.05f);
-        camera->SetViewportFractions(1.0f, 1.0f, 0.0f, 0.0f);
-        camera->m_Angles.SetY(yaw);
+        Viewer::SetUp(*camera);
+        camera->PlaceAt(cell, position, yaw);
         return camera;
     }
 

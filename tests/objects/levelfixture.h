@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "objects/camera.h"
+#include "objects/viewer.h"
 #include "world/boxlevel.h"
 #include "world/cell.h"
 #include "world/portal.h"
@@ -67,8 +68,8 @@ namespace fixture
     };
     using CameraPtr = std::unique_ptr<Camera, Unlist>;
 
-    // A camera as the application makes it (45 degrees, near 0.05, far 50,
-    // whole window), at a position and yaw in degrees.
+    // A camera set up as the application's viewer, at a position and yaw in
+    // degrees.
     CameraPtr MakeCamera(Cell* cell, const XVector& position, float yaw);
 
     // Sets the window size for one test and restores it afterwards.

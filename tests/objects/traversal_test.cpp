@@ -545,11 +545,10 @@ TEST(Traversal, MatchesTheLiteralPassOnRandomCameras)
                 const size_t index = size_t(random() % cells.size());
                 const XVector& lo = bounds[index].first;
                 const XVector& hi = bounds[index].second;
-                camera->m_pCell = &cells[index];
-                camera->SetPosition(lo.x + (hi.x - lo.x) * (0.02f + 0.96f * unit(random)),
-                                    lo.y + (hi.y - lo.y) * (0.02f + 0.96f * unit(random)),
-                                    lo.z + (hi.z - lo.z) * (0.02f + 0.96f * unit(random)));
-                camera->m_Angles.SetY(360.0f * unit(random));
+                const XVector at = P(lo.x + (hi.x - lo.x) * (0.02f + 0.96f * unit(random)),
+                                     lo.y + (hi.y - lo.y) * (0.02f + 0.96f * unit(random)),
+                                     lo.z + (hi.z - lo.z) * (0.02f + 0.96f * unit(random)));
+                camera->PlaceAt(&cells[index], at, 360.0f * unit(random));
                 camera->UpdateVisibility();
 
                 const Reference expected(*camera, rules);

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "levelfixtures.h"
+#include "objects/viewer.h"
 #include "world/boxlevel.h"
 #include "world/levelbuild.h"
 
@@ -20,7 +21,7 @@ using namespace levelfixtures;
 namespace
 {
     const char* kShippedLevel = QUORLIN_SOURCE_DIR "/levels/TestLevel.mod";
-    const XVector kStart(-5.0f, 3.0f, 5.0f, 1.0f);
+    const XVector kStart = Viewer::StartPoint();
 
     XVector P(float x, float y, float z) { return XVector(x, y, z, 1.0f); }
 

@@ -1,6 +1,9 @@
-// Benchmarks of the per-frame visibility pass and the geometry under it, on
-// the shipped level and on generated grids of rooms.
+// quorlin-bench: the reports (a timedemo of a replay, levels of growing
+// size) and the micro-benchmarks of the per-frame visibility pass and the
+// geometry under it, on the shipped level and on generated grids of rooms.
 //
+//   build/quorlin-bench timedemo REPLAY [LEVEL] [--json] [--frames FILE.csv]
+//   build/quorlin-bench levels [--json] [--max-cells N]
 //   build/quorlin-bench [--pass designed|exact|both] [--benchmark_filter=...] [--benchmark_repetitions=N]
 //
 // --pass chooses the visibility pass timed (the designed one unless told);
@@ -9,9 +12,14 @@
 // Each pass benchmark cycles through a fixed set of camera placements (random
 // but seeded: every run measures the same work) and reports the cells entered
 // and objects listed per pass beside the time.
+#include "quietstdout.h"
+#include "levels.h"
+#include "timedemo.h"
+
 #include "libportals/frustum.h"
 #include "objects/camera.h"
 #include "objects/sceneobject.h"
+#include "objects/viewer.h"
 #include "world/boxlevel.h"
 #include "world/levelbuild.h"
 
@@ -19,38 +27,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
 {
-    // The level build reports its progress on standard output; benchmarks
-    // keep their own output clean.
-    class QuietStdout
-    {
-    public:
-        QuietStdout()
-        {
-            std::fflush(stdout);
-            m_nSaved = dup(1);
-            FILE* null = std::fopen("/dev/null", "w");
-            dup2(fileno(null), 1);
-            std::fclose(null);
-        }
-        ~QuietStdout()
-        {
-            std::fflush(stdout);
-            dup2(m_nSaved, 1);
-            close(m_nSaved);
-        }
-
-    private:
-        int m_nSaved;
-    };
-
     struct Placement
     {
         size_t cell;
@@ -104,11 +88,10 @@ namespace
             }
             std::shuffle(placements.begin(), placements.end(), random);
 
-            g_nWindowWidth = 600;
-            g_nWindowHeight = 600;
+            g_nWindowWidth = Viewer::kWindowSize;
+            g_nWindowHeight = Viewer::kWindowSize;
             camera.reset(new Camera(&cells[0]));
-            camera->SetProjection(45.0f, 0.05f, 50.0f);
-            camera->SetViewportFractions(1.0f, 1.0f, 0.0f, 0.0f);
+            Viewer::SetUp(*camera);
             camera->SetPass(pass);
         }
 
@@ -123,9 +106,7 @@ namespace
 
         void Place(const Placement& p)
         {
-            camera->m_pCell = &cells[p.cell];
-            camera->SetPosition(p.position.x, p.position.y, p.position.z);
-            camera->m_Angles.Y() = p.yaw;
+            camera->PlaceAt(&cells[p.cell], p.position, p.yaw);
         }
     };
 
@@ -164,7 +145,7 @@ namespace
     void BM_VisibilityPass_StartView(benchmark::State& state, VisibilityPass pass)
     {
         Scene scene(MakeTestLevel(), pass);
-        scene.placements.assign(1, Placement{0, XVector(-5.0f, 3.0f, 5.0f, 1.0f), 0.0f});
+        scene.placements.assign(1, Placement{0, Viewer::StartPoint(), Viewer::kStartYaw});
         RunPasses(state, scene);
     }
 
@@ -264,17 +245,23 @@ namespace
 {
     void PrintUsage()
     {
-        std::printf("usage: quorlin-bench [--pass designed|exact|both] [--benchmark_filter=REGEX] "
-                    "[--benchmark_repetitions=N] [...]\n"
+        std::printf("usage: quorlin-bench timedemo REPLAY [LEVEL] [--json] [--frames FILE.csv]\n"
+                    "       quorlin-bench levels [--json] [--max-cells N]\n"
+                    "       quorlin-bench [--pass designed|exact|both] [--benchmark_filter=REGEX] [--benchmark_repetitions=N] [...]\n"
                     "Google Benchmark's options:\n");
         benchmark::PrintDefaultHelp();
     }
 }
 
-// BENCHMARK_MAIN, with the program's own usage for --help, and --pass taken
-// off the command line before the benchmark library reads it.
+// The reports come first; anything else is the benchmark library's, with the
+// program's own usage for --help, and --pass taken off the command line
+// before the benchmark library reads it.
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && std::strcmp(argv[1], "timedemo") == 0)
+        return RunTimedemoCommand(argc - 2, argv + 2);
+    if (argc >= 2 && std::strcmp(argv[1], "levels") == 0)
+        return RunLevelsCommand(argc - 2, argv + 2);
     bool designed = true, exact = false;
     int kept = 1;
     for (int i = 1; i < argc; ++i)

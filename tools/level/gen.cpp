@@ -2,12 +2,16 @@
 //
 //   quorlin-level gen --shipped [--map]      the shipped level (levels/TestLevel.mod)
 //   quorlin-level gen --grid N M [--map]     N x M rooms joined by corridors
+//   quorlin-level gen --staggered N M [--map]  the same, doorways seldom in line
 //   quorlin-level gen --map-only             only the map of the shipped level
 //   quorlin-level gen --shape NAME [--map]   a level of openings of many sizes (see ShapeNames)
+//   --shuffle SEED                           the records in a seeded random order
 //
 // --map also prints a top-down map of the level on standard error.
 #include "tools/level/gen.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -20,10 +24,12 @@ namespace
     void PrintUsage(std::ostream& out)
     {
         out << "usage: quorlin-level gen --shipped [--map] > TestLevel.mod\n"
-               "       quorlin-level gen --grid N M [--map] > grid.mod   (1 <= N, M <= 64)\n"
+               "       quorlin-level gen --grid N M [--map] > grid.mod   (1 <= N, M <= 400)\n"
+               "       quorlin-level gen --staggered N M [--map] > grid.mod\n"
                "       quorlin-level gen --map-only\n"
                "       quorlin-level gen --shape NAME [--map] > shape.mod   (NAME: "
-            << ShapeNames() << ")\n";
+            << ShapeNames() << ")\n"
+               "       --shuffle SEED puts the records in a seeded random order\n";
     }
 
     int Usage()
@@ -36,7 +42,7 @@ namespace
     {
         char* end = nullptr;
         const long number = std::strtol(text, &end, 10);
-        if (end == text || *end != '\0' || number < 1 || number > 64)
+        if (end == text || *end != '\0' || number < 1 || number > 400)
         {
             return false;
         }
@@ -47,7 +53,8 @@ namespace
 
 int RunGen(int argc, char** argv)
 {
-    bool map = false, mapOnly = false, haveLevel = false;
+    bool map = false, mapOnly = false, haveLevel = false, shuffle = false;
+    unsigned long seed = 0;
     BoxLevel level;
     for (int i = 1; i < argc; ++i)
     {
@@ -71,14 +78,27 @@ int RunGen(int argc, char** argv)
             level = MakeTestLevel();
             haveLevel = true;
         }
-        else if (std::strcmp(argv[i], "--grid") == 0 && !haveLevel && i + 2 < argc)
+        else if (std::strcmp(argv[i], "--shuffle") == 0 && i + 1 < argc && !shuffle)
+        {
+            char* end = nullptr;
+            errno = 0;
+            seed = std::strtoul(argv[i + 1], &end, 10);
+            if (end == argv[i + 1] || *end != '\0' || errno != 0 || seed > 0xffffffffUL || argv[i + 1][0] == '-')
+            {
+                return Usage();
+            }
+            shuffle = true;
+            ++i;
+        }
+        else if ((std::strcmp(argv[i], "--grid") == 0 || std::strcmp(argv[i], "--staggered") == 0) && !haveLevel &&
+                 i + 2 < argc)
         {
             int columns = 0, rows = 0;
             if (!ReadSize(argv[i + 1], columns) || !ReadSize(argv[i + 2], rows))
             {
                 return Usage();
             }
-            level = MakeGridLevel(columns, rows);
+            level = argv[i][2] == 'g' ? MakeGridLevel(columns, rows) : MakeStaggeredGridLevel(columns, rows);
             haveLevel = true;
             i += 2;
         }
@@ -98,6 +118,10 @@ int RunGen(int argc, char** argv)
     if (!haveLevel)
     {
         return Usage();
+    }
+    if (shuffle)
+    {
+        level.ShuffleCells(uint32_t(seed));
     }
     if (mapOnly)
     {

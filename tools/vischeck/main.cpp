@@ -21,6 +21,7 @@
 // --pass chooses the pass measured (the designed one unless told).
 #include "libportals/frustum.h"
 #include "objects/camera.h"
+#include "objects/viewer.h"
 #include "world/cell.h"
 #include "world/levelbuild.h"
 #include "world/portal.h"
@@ -45,9 +46,8 @@
 
 namespace
 {
-    // The shell's window and camera.
-    const int kWindowSize = 600;
-    const float kFov = 45.0f, kNear = 0.05f, kFar = 50.0f, kRadius = 0.05f;
+    // The shell's window.
+    const int kWindowSize = Viewer::kWindowSize;
 
     // A placement stands this high above its cell's floor and keeps this
     // distance from every wall and opening of the cell, so that the camera's
@@ -363,10 +363,8 @@ namespace
         Checker(std::vector<Cell>& cells, VisibilityPass pass) : m_Cells(cells)
         {
             m_pCamera.reset(new Camera(&cells[0]));
+            Viewer::SetUp(*m_pCamera);
             m_pCamera->SetPass(pass);
-            m_pCamera->SetProjection(kFov, kNear, kFar);
-            m_pCamera->SetRadius(kRadius);
-            m_pCamera->SetViewportFractions(1.0f, 1.0f, 0.0f, 0.0f);
             const size_t pixels = size_t(kWindowSize) * size_t(kWindowSize);
             m_Rgb.resize(pixels * 3);
             m_Truth.resize(pixels);
@@ -551,11 +549,7 @@ namespace
         void Place(const Placement& placement)
         {
             Camera& camera = *m_pCamera;
-            camera.m_pCell = &m_Cells[placement.m_nCell];
-            camera.SetPosition(placement.m_vPosition.x, placement.m_vPosition.y, placement.m_vPosition.z);
-            camera.m_Angles.SetX(0.0f);
-            camera.m_Angles.SetY(placement.m_fYaw);
-            camera.m_Angles.SetZ(0.0f);
+            camera.PlaceAt(&m_Cells[placement.m_nCell], placement.m_vPosition, placement.m_fYaw);
             camera.UpdateVisibility();
         }
 
@@ -566,8 +560,7 @@ namespace
             glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             m_pCamera->ApplyView();
-            static const GLfloat kLightPosition[4] = {5.0f, 2.0f, 5.0f, 1.0f};
-            glLightfv(GL_LIGHT0, GL_POSITION, kLightPosition);
+            glLightfv(GL_LIGHT0, GL_POSITION, Viewer::kLightPosition);
             glEnable(GL_LIGHT0);
             if (lit)
             {

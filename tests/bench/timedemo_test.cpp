@@ -1,0 +1,190 @@
+// The timedemo: a replay recorded by the real program (walk.rpy: walking,
+// turning, climbing down, two spheres, through the first doorway) replayed
+// through the frame step must end where the live program's replay ended, to
+// the bit (walk.final is the program's frame trace line for the last recorded
+// frame), and give the same figures every run but for the times.
+#include "timedemo.h"
+
+#include "app/framestep.h"
+#include "libplayback/gamecontroller.h"
+#include "objects/camera.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+    const char* const kReplay = QUORLIN_SOURCE_DIR "/tests/bench/walk.rpy";
+    const char* const kFinal = QUORLIN_SOURCE_DIR "/tests/bench/walk.final";
+    const char* const kLevel = QUORLIN_SOURCE_DIR "/levels/TestLevel.mod";
+
+    // The live trace's line: source, frame, frame time, x, y, z, yaw, spheres.
+    struct TraceLine
+    {
+        long m_nFrame = -1;
+        float m_fX = 0, m_fY = 0, m_fZ = 0, m_fYaw = 0;
+        int m_nSpheres = -1;
+    };
+
+    TraceLine ReadFinal()
+    {
+        std::ifstream in(kFinal);
+        std::string source, time, x, y, z, yaw;
+        TraceLine line;
+        in >> source >> line.m_nFrame >> time >> x >> y >> z >> yaw >> line.m_nSpheres;
+        // Nine significant digits give back the very float that was printed.
+        line.m_fX = std::strtof(x.c_str(), nullptr);
+        line.m_fY = std::strtof(y.c_str(), nullptr);
+        line.m_fZ = std::strtof(z.c_str(), nullptr);
+        line.m_fYaw = std::strtof(yaw.c_str(), nullptr);
+        return line;
+    }
+
+    std::string Capture(void (*write)(FILE*, const TimedemoResult&), const TimedemoResult& result)
+    {
+        char* text = nullptr;
+        size_t size = 0;
+        FILE* out = open_memstream(&text, &size);
+        write(out, result);
+        std::fclose(out);
+        const std::string captured(text, size);
+        std::free(text);
+        return captured;
+    }
+}
+
+TEST(Timedemo, EndsWhereTheLiveReplayEnded)
+{
+    const TraceLine live = ReadFinal();
+    ASSERT_GT(live.m_nFrame, 100) << "no trace line in " << kFinal;
+
+    TimedemoResult result;
+    ASSERT_TRUE(RunTimedemo(kReplay, kLevel, result));
+    ASSERT_EQ(result.m_Frames.size(), size_t(live.m_nFrame + 1)) << "every recorded frame, and no more";
+    EXPECT_EQ(result.m_vFinalPosition.x, live.m_fX);
+    EXPECT_EQ(result.m_vFinalPosition.y, live.m_fY);
+    EXPECT_EQ(result.m_vFinalPosition.z, live.m_fZ);
+    EXPECT_EQ(result.m_fFinalYaw, live.m_fYaw);
+    EXPECT_EQ(result.m_nFinalCell, 1u) << "through the first doorway into the north corridor";
+
+    size_t maxObjects = 0, maxCells = 0;
+    for (const TimedemoFrame& frame : result.m_Frames)
+    {
+        maxObjects = std::max(maxObjects, frame.m_nObjects);
+        maxCells = std::max(maxCells, frame.m_nCells);
+        EXPECT_GT(frame.m_fFrameTime, 0.0f);
+    }
+    EXPECT_GE(maxObjects, 1u) << "the dropped spheres are seen";
+    EXPECT_GE(maxCells, 4u) << "the pass looks down the sight line";
+
+    // Nothing of the run is left behind.
+    EXPECT_TRUE(g_Cells.empty());
+    EXPECT_EQ(GetMainCamera(), nullptr);
+    EXPECT_EQ(GameControllerFactory::ms_pInstance, nullptr);
+    EXPECT_EQ(PointerRegistry<PlaybackBase>::Count(), 0u);
+}
+
+TEST(Timedemo, TwoRunsAgreeButForTheTimes)
+{
+    TimedemoResult first, second;
+    ASSERT_TRUE(RunTimedemo(kReplay, kLevel, first));
+    ASSERT_TRUE(RunTimedemo(kReplay, kLevel, second));
+    ASSERT_EQ(first.m_Frames.size(), second.m_Frames.size());
+    uint64_t distances = 0;
+    for (size_t i = 0; i < first.m_Frames.size(); ++i)
+    {
+        const TimedemoFrame& a = first.m_Frames[i];
+        const TimedemoFrame& b = second.m_Frames[i];
+        ASSERT_EQ(a.m_fFrameTime, b.m_fFrameTime) << "frame " << i;
+        ASSERT_EQ(a.m_nCells, b.m_nCells) << "frame " << i;
+        ASSERT_EQ(a.m_nObjects, b.m_nObjects) << "frame " << i;
+        ASSERT_EQ(a.m_nPortals, b.m_nPortals) << "frame " << i;
+        ASSERT_EQ(a.m_nPlaneDistances, b.m_nPlaneDistances) << "frame " << i;
+        distances += a.m_nPlaneDistances;
+    }
+    EXPECT_EQ(first.m_fFinalYaw, second.m_fFinalYaw);
+    EXPECT_GT(distances, first.m_Frames.size()) << "the counters count";
+}
+
+TEST(Timedemo, JsonHasExactlyTheListedKeys)
+{
+    TimedemoResult result;
+    ASSERT_TRUE(RunTimedemo(kReplay, kLevel, result));
+    const std::string json = Capture(WriteTimedemoJson, result);
+    std::vector<std::string> keys;
+    const std::regex key("\"([a-z_0-9]+)\":");
+    for (std::sregex_iterator it(json.begin(), json.end(), key), end; it != end; ++it)
+        keys.push_back((*it)[1]);
+    const std::vector<std::string> expected = {
+        "frames", "cells_per_frame", "mean", "max", "objects_per_frame", "mean", "max", "portals_per_frame",
+        "plane_evals_per_frame", "pass_ns", "min", "median", "p99", "max", "ns_per_plane_eval", "final_position",
+        "final_yaw", "final_cell"};
+    EXPECT_EQ(keys, expected) << json;
+    EXPECT_NE(json.find("\"frames\": " + std::to_string(result.m_Frames.size()) + ","), std::string::npos);
+    EXPECT_NE(json.find("\"final_position\": [-5.82623911, 2.37439585, 0.385139883]"), std::string::npos) << json;
+}
+
+TEST(Timedemo, FramesFileHasOneRowPerFrame)
+{
+    TimedemoResult result;
+    ASSERT_TRUE(RunTimedemo(kReplay, kLevel, result));
+    const std::string path = "/tmp/quorlin-timedemo-" + std::to_string(getpid()) + ".csv";
+    std::string error;
+    ASSERT_TRUE(WriteTimedemoFrames(path.c_str(), result, error)) << error;
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "frame,frame_time,cells,objects,portals,plane_evals,pass_ns");
+    size_t rows = 0;
+    while (std::getline(in, line))
+    {
+        if (rows == 0)
+        {
+            EXPECT_EQ(line.rfind("0,", 0), 0u) << line;
+        }
+        ++rows;
+    }
+    EXPECT_EQ(rows, result.m_Frames.size());
+    std::remove(path.c_str());
+
+    EXPECT_FALSE(WriteTimedemoFrames("/nonexistent-folder/frames.csv", result, error));
+    EXPECT_NE(error.find("/nonexistent-folder/frames.csv"), std::string::npos) << error;
+}
+
+// Outside input that cannot be used is refused, and the run leaves nothing
+// set up behind it.
+TEST(Timedemo, RefusesALevelOrReplayItCannotUse)
+{
+    const std::string damaged = "/tmp/quorlin-timedemo-bad-" + std::to_string(getpid()) + ".rpy";
+    std::ofstream(damaged) << "PLAYBACX and then nothing of use";
+    const struct
+    {
+        const char* name;
+        std::string replay;
+        const char* level;
+    } cases[] = {
+        {"missing replay", "/nonexistent/poo.rpy", kLevel},
+        {"damaged replay", damaged, kLevel},
+        {"missing level", kReplay, "/nonexistent/TestLevel.mod"},
+    };
+    for (const auto& c : cases)
+    {
+        testing::internal::CaptureStderr();
+        TimedemoResult result;
+        EXPECT_FALSE(RunTimedemo(c.replay.c_str(), c.level, result)) << c.name;
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << c.name << ": " << said;
+        EXPECT_TRUE(result.m_Frames.empty()) << c.name;
+        EXPECT_TRUE(g_Cells.empty()) << c.name;
+        EXPECT_EQ(GetMainCamera(), nullptr) << c.name;
+        EXPECT_EQ(GameControllerFactory::ms_pInstance, nullptr) << c.name;
+    }
+    std::remove(damaged.c_str());
+}

@@ -1,0 +1,269 @@
+// Timedemo: the replay through the frame step, and its reports.
+#include "timedemo.h"
+
+#include "figures.h"
+#include "quietstdout.h"
+
+#include "app/framestep.h"
+#include "app/start.h"
+#include "libplayback/frametimer.h"
+#include "libplayback/gamecontroller.h"
+#include "libplayback/playbackbase.h"
+#include "objects/camera.h"
+#include "objects/viewer.h"
+#include "world/levelbuild.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace
+{
+    // Everything the run set up, taken down again whatever happened.
+    class Session
+    {
+    public:
+        Session()
+        {
+            if (!GameControllerFactory::ms_pInstance)
+            {
+                new GameControllerFactory();
+                m_bOwnFactory = true;
+            }
+        }
+
+        ~Session()
+        {
+            GetPlayback()->Close();
+            GetPlayback()->DeleteAll();
+            DeleteAllObjects();
+            if (Camera* camera = GetMainCamera())
+            {
+                std::vector<SceneObject*>& home = g_Cells[0].m_Objects; // the cell it was built in
+                home.erase(std::remove(home.begin(), home.end(), camera), home.end());
+                delete camera;
+            }
+            ReleaseLevel(g_Cells);
+            g_Cells.clear();
+            if (m_bOwnFactory)
+                GameControllerFactory::DestroyInstance();
+        }
+
+    private:
+        bool m_bOwnFactory = false;
+    };
+
+    struct Mean
+    {
+        double m_fMean = 0.0;
+        size_t m_nMax = 0;
+    };
+
+    template <typename Field>
+    Mean MeanOf(const std::vector<TimedemoFrame>& frames, Field field)
+    {
+        Mean mean;
+        for (const TimedemoFrame& frame : frames)
+        {
+            mean.m_fMean += double(field(frame));
+            mean.m_nMax = std::max(mean.m_nMax, size_t(field(frame)));
+        }
+        if (!frames.empty())
+            mean.m_fMean /= double(frames.size());
+        return mean;
+    }
+
+    // All the table's and the JSON object's figures.
+    struct Figures
+    {
+        Mean m_Cells, m_Objects, m_Portals, m_PlaneDistances;
+        Spread m_PassNs;
+        double m_fNsPerPlaneDistance = 0.0;
+    };
+
+    Figures FiguresOf(const TimedemoResult& result)
+    {
+        const std::vector<TimedemoFrame>& frames = result.m_Frames;
+        Figures figures;
+        figures.m_Cells = MeanOf(frames, [](const TimedemoFrame& f) { return f.m_nCells; });
+        figures.m_Objects = MeanOf(frames, [](const TimedemoFrame& f) { return f.m_nObjects; });
+        figures.m_Portals = MeanOf(frames, [](const TimedemoFrame& f) { return f.m_nPortals; });
+        figures.m_PlaneDistances = MeanOf(frames, [](const TimedemoFrame& f) { return f.m_nPlaneDistances; });
+        std::vector<int64_t> times;
+        double totalNs = 0.0, distances = 0.0;
+        for (const TimedemoFrame& frame : frames)
+        {
+            times.push_back(frame.m_nPassNs);
+            totalNs += double(frame.m_nPassNs);
+            distances += double(frame.m_nPlaneDistances);
+        }
+        figures.m_PassNs = SpreadOf(times);
+        if (distances > 0.0)
+            figures.m_fNsPerPlaneDistance = totalNs / distances;
+        return figures;
+    }
+
+    int Usage()
+    {
+        std::fprintf(stderr, "usage: quorlin-bench timedemo REPLAY [LEVEL] [--json] [--frames FILE.csv]\n");
+        return 2;
+    }
+}
+
+bool RunTimedemo(const char* replayFile, const char* levelFile, TimedemoResult& result)
+{
+    result = TimedemoResult();
+    Session session;
+    if (!LoadLevel(levelFile, g_Cells))
+        return false;
+
+    // The program's start-up and its first right click, without the
+    // recording in between: the camera stands at the start, nothing dropped.
+    g_nWindowWidth = Viewer::kWindowSize;
+    g_nWindowHeight = Viewer::kWindowSize;
+    Camera* camera = CreateCamera();
+    StartPlace start;
+    std::string note, error;
+    if (!ChooseStart(g_Cells, ShellOptions(), start, note, error))
+    {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return false;
+    }
+    camera->PlaceAt(&g_Cells[start.m_nCell], start.m_vPosition, start.m_fYaw);
+    g_bMayaCamera = false;
+    g_bDrawAllCells = false;
+    g_nSpheres = 0;
+    g_bRecording = false;
+    FrameTimer::Init();
+    PlaybackManager* playback = GetPlayback();
+    if (!playback->StartReplay(replayFile))
+        return false;
+
+    // The step that finds no frame left reads nothing; it is not a frame of
+    // the recording.
+    result.m_vFinalPosition = camera->GetPosition();
+    result.m_fFinalYaw = camera->m_Angles.GetY();
+    result.m_nFinalCell = size_t(camera->GetCell() - g_Cells.data());
+    for (;;)
+    {
+        FrameCost cost;
+        FrameStep(&cost);
+        if (playback->IsReplayFinished())
+            break;
+        TimedemoFrame frame;
+        frame.m_fFrameTime = g_fFrameTime;
+        frame.m_nCells = camera->m_VisitedCells.size();
+        frame.m_nObjects = camera->m_VisibleObjects.size();
+        frame.m_nPortals = cost.m_nPortalsClassified;
+        frame.m_nPlaneDistances = cost.m_nPlaneDistances;
+        frame.m_nPassNs = cost.m_nPassNs;
+        result.m_Frames.push_back(frame);
+        result.m_vFinalPosition = camera->GetPosition();
+        result.m_fFinalYaw = camera->m_Angles.GetY();
+        result.m_nFinalCell = size_t(camera->GetCell() - g_Cells.data());
+    }
+    return true;
+}
+
+void WriteTimedemoTable(FILE* out, const char* replayFile, const char* levelFile, const TimedemoResult& result)
+{
+    const Figures f = FiguresOf(result);
+    const XVector& p = result.m_vFinalPosition;
+    std::fprintf(out, "timedemo %s on %s\n", replayFile, levelFile);
+    std::fprintf(out, "  frames                      %zu\n", result.m_Frames.size());
+    std::fprintf(out, "  cells entered per frame     mean %.2f  max %zu\n", f.m_Cells.m_fMean, f.m_Cells.m_nMax);
+    std::fprintf(out, "  visible objects per frame   mean %.2f  max %zu\n", f.m_Objects.m_fMean, f.m_Objects.m_nMax);
+    std::fprintf(out, "  portals classified / frame  mean %.2f\n", f.m_Portals.m_fMean);
+    std::fprintf(out, "  plane distances / frame     mean %.1f\n", f.m_PlaneDistances.m_fMean);
+    std::fprintf(out, "  pass ns per frame           min %.0f  median %.0f  p99 %.0f  max %.0f\n", f.m_PassNs.m_fMin,
+                 f.m_PassNs.m_fMedian, f.m_PassNs.m_fP99, f.m_PassNs.m_fMax);
+    std::fprintf(out, "  ns per plane distance       %.2f\n", f.m_fNsPerPlaneDistance);
+    std::fprintf(out, "  final position              %.9g %.9g %.9g  yaw %.9g  cell %zu\n", p.x, p.y, p.z,
+                 result.m_fFinalYaw, result.m_nFinalCell);
+}
+
+void WriteTimedemoJson(FILE* out, const TimedemoResult& result)
+{
+    const Figures f = FiguresOf(result);
+    const XVector& p = result.m_vFinalPosition;
+    std::fprintf(out,
+                 "{\"frames\": %zu, \"cells_per_frame\": {\"mean\": %.6g, \"max\": %zu}, "
+                 "\"objects_per_frame\": {\"mean\": %.6g, \"max\": %zu}, \"portals_per_frame\": %.6g, "
+                 "\"plane_evals_per_frame\": %.6g, "
+                 "\"pass_ns\": {\"min\": %.0f, \"median\": %.1f, \"p99\": %.0f, \"max\": %.0f}, "
+                 "\"ns_per_plane_eval\": %.4g, \"final_position\": [%.9g, %.9g, %.9g], \"final_yaw\": %.9g, "
+                 "\"final_cell\": %zu}\n",
+                 result.m_Frames.size(), f.m_Cells.m_fMean, f.m_Cells.m_nMax, f.m_Objects.m_fMean,
+                 f.m_Objects.m_nMax, f.m_Portals.m_fMean, f.m_PlaneDistances.m_fMean, f.m_PassNs.m_fMin,
+                 f.m_PassNs.m_fMedian, f.m_PassNs.m_fP99, f.m_PassNs.m_fMax, f.m_fNsPerPlaneDistance, p.x, p.y, p.z,
+                 result.m_fFinalYaw, result.m_nFinalCell);
+}
+
+bool WriteTimedemoFrames(const char* csvFile, const TimedemoResult& result, std::string& error)
+{
+    FILE* csv = std::fopen(csvFile, "w");
+    if (!csv)
+    {
+        error = std::string("cannot write ") + csvFile + ": " + std::strerror(errno);
+        return false;
+    }
+    std::fprintf(csv, "frame,frame_time,cells,objects,portals,plane_evals,pass_ns\n");
+    for (size_t i = 0; i < result.m_Frames.size(); ++i)
+    {
+        const TimedemoFrame& f = result.m_Frames[i];
+        std::fprintf(csv, "%zu,%.9g,%zu,%zu,%llu,%llu,%lld\n", i, f.m_fFrameTime, f.m_nCells, f.m_nObjects,
+                     (unsigned long long)f.m_nPortals, (unsigned long long)f.m_nPlaneDistances,
+                     (long long)f.m_nPassNs);
+    }
+    const bool written = !std::ferror(csv);
+    if (std::fclose(csv) != 0 || !written)
+    {
+        error = std::string("cannot write ") + csvFile;
+        return false;
+    }
+    return true;
+}
+
+int RunTimedemoCommand(int argc, char** argv)
+{
+    const char* replay = nullptr;
+    const char* level = "TestLevel.mod";
+    const char* frames = nullptr;
+    bool json = false, haveLevel = false;
+    for (int i = 0; i < argc; ++i)
+    {
+        if (std::strcmp(argv[i], "--json") == 0)
+            json = true;
+        else if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc)
+            frames = argv[++i];
+        else if (argv[i][0] == '-')
+            return Usage();
+        else if (!replay)
+            replay = argv[i];
+        else if (!haveLevel)
+        {
+            level = argv[i];
+            haveLevel = true;
+        }
+        else
+            return Usage();
+    }
+    if (!replay)
+        return Usage();
+
+    QuietStdout quiet;
+    TimedemoResult result;
+    if (!RunTimedemo(replay, level, result))
+        return 1;
+    std::string error;
+    if (frames && !WriteTimedemoFrames(frames, result, error))
+    {
+        std::fprintf(stderr, "quorlin-bench timedemo: %s\n", error.c_str());
+        return 1;
+    }
+    if (json)
+        WriteTimedemoJson(quiet.Report(), result);
+    else
+        WriteTimedemoTable(quiet.Report(), replay, level, result);
+    return 0;
+}

@@ -1,0 +1,52 @@
+// Timedemo: a recorded replay run through the program's own frame step
+// without a window, with what each frame's visibility pass cost.
+//
+//   quorlin-bench timedemo REPLAY [LEVEL] [--json] [--frames FILE.csv]
+//
+// The level (by default "TestLevel.mod" in the working folder) is built and
+// the camera set up and placed as the program does at start-up without
+// --start (the usual start point, or the first cell's centre when the first
+// cell does not hold it); the replay then starts
+// as after the program's first right click, and every recorded frame goes
+// through FrameStep: recorded frame times and actions, spheres dropped by L,
+// the pass. The camera ends where the live program's replay of the same file
+// ends, to the bit.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "libmath/vector.h"
+
+struct TimedemoFrame
+{
+    float m_fFrameTime = 0.0f;
+    size_t m_nCells = 0;   // cells the pass entered
+    size_t m_nObjects = 0; // objects it found visible
+    uint64_t m_nPortals = 0;
+    uint64_t m_nPlaneDistances = 0;
+    int64_t m_nPassNs = 0;
+};
+
+struct TimedemoResult
+{
+    std::vector<TimedemoFrame> m_Frames;
+    XVector m_vFinalPosition;
+    float m_fFinalYaw = 0.0f;
+    size_t m_nFinalCell = 0; // index in the level's record order
+};
+
+// Replays every recorded frame of replayFile on levelFile. False when the
+// level cannot be built or the replay cannot start: the level reader and the
+// playback manager have then said why in one line on standard error. Leaves no level, camera, controller or open file behind.
+bool RunTimedemo(const char* replayFile, const char* levelFile, TimedemoResult& result);
+
+void WriteTimedemoTable(FILE* out, const char* replayFile, const char* levelFile, const TimedemoResult& result);
+void WriteTimedemoJson(FILE* out, const TimedemoResult& result);
+// One row per frame after a header row.
+bool WriteTimedemoFrames(const char* csvFile, const TimedemoResult& result, std::string& error);
+
+// The subcommand: arguments after "timedemo". Returns the exit status.
+int RunTimedemoCommand(int argc, char** argv);
