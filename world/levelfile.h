@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <istream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -67,3 +68,9 @@ std::istream& ReadMesh(std::istream& in, MeshRecord& record, std::string* pError
 // holds no mesh record, or a record is malformed; error then holds one line
 // that names the file and the record (and face) at fault, and model is empty.
 bool ReadLevelModel(const char* fileName, LevelModel& model, std::string& error);
+
+// Writes one mesh record in the form ReadMesh reads back: numbers in the
+// classic locale with enough digits that every float reads back exactly, no
+// normals or texture coordinates, material 0, and each entry "index 0 0".
+// The record's name must be one non-empty word.
+void WriteMeshRecord(std::ostream& out, const MeshRecord& record);
