@@ -4,7 +4,6 @@
 #include "app/shell.h"
 
 #include "librenderer/renderer.h"
-#include "libplayback/frametimer.h"
 #include "libplayback/gamecontroller.h"
 #include "libplayback/keyboard.h"
 #include "libplayback/playbackbase.h"
@@ -18,13 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-std::vector<Cell> g_Cells;
-
-bool g_bRecording = true;
-bool g_bMayaCamera = false;
-bool g_bDrawAllCells = false;
-int32_t g_nSpheres = 0;
-
 float g_fZoom = 5.0f;
 float g_fRotX = 0.0f, g_fRotY = 0.0f;
 float g_fPanX = 0.0f, g_fPanY = 0.0f;
@@ -36,32 +28,7 @@ const char* const g_szReplayFile = "poo.rpy";
 
 namespace
 {
-    // Action numbers bound by BindActions.
-    enum Action
-    {
-        ACTION_WALK = 0,
-        ACTION_TURN = 1,
-        ACTION_CLIMB = 2,
-        ACTION_OVERVIEW = 3,
-        ACTION_ALL_CELLS = 4,
-        ACTION_SPHERE = 5,
-        ACTION_P = 6, // bound; nothing reads it
-    };
-
     const float kStartX = -5.0f, kStartY = 3.0f, kStartZ = 5.0f;
-
-    FILE* s_pTrace = nullptr;
-    long s_nFrame = 0;
-
-    void TraceFrame(Camera& camera)
-    {
-        if (!s_pTrace)
-            return;
-        const XVector& p = camera.GetPosition();
-        std::fprintf(s_pTrace, "%s %ld %.9g %.9g %.9g %.9g %.9g %d\n", g_bRecording ? "record" : "replay",
-                     s_nFrame, g_fFrameTime, p.x, p.y, p.z, camera.m_Angles.y, int(g_nSpheres));
-        std::fflush(s_pTrace);
-    }
 
     void DrawCameraMarker(Camera& camera)
     {
@@ -147,11 +114,6 @@ namespace
     }
 }
 
-Camera* GetMainCamera()
-{
-    return PointerRegistry<Camera>::ms_Pointers.empty() ? nullptr : PointerRegistry<Camera>::ms_Pointers.front();
-}
-
 void PrintKeyHelp()
 {
     static const char* const kLines[] = {
@@ -213,16 +175,6 @@ void BindActions()
     g_pController->AddPressAction(ACTION_P, KEY_P);
 }
 
-Camera* CreateCamera()
-{
-    Camera* camera = new Camera(&g_Cells[0]);
-    camera->SetPosition(kStartX, kStartY, kStartZ);
-    camera->SetProjection(45.0f, 0.05f, 50.0f);
-    camera->SetRadius(0.05f);
-    camera->SetViewportFractions(1.0f, 1.0f, 0.0f, 0.0f);
-    return camera;
-}
-
 void DrawAllCells()
 {
     for (Cell& cell : g_Cells)
@@ -231,26 +183,6 @@ void DrawAllCells()
             RenderObject(object);
         cell.Draw();
     }
-}
-
-void DeleteAllObjects()
-{
-    for (Cell& cell : g_Cells)
-    {
-        size_t i = 0;
-        while (i < cell.m_Objects.size())
-        {
-            SceneObject* object = cell.m_Objects[i];
-            if (object->GetObjectType() == OBJ_CAMERA)
-            {
-                ++i;
-                continue;
-            }
-            delete object;
-            cell.m_Objects.erase(cell.m_Objects.begin() + i);
-        }
-    }
-    g_nSpheres = 0;
 }
 
 void Display()
@@ -298,44 +230,7 @@ void Reshape(int32_t width, int32_t height)
 
 void Idle()
 {
-    FrameTimer::Update();
-    if (g_bRecording)
-        g_fFrameTime = FrameTimer::GetDelta();
-    GetPlayback()->Update();
-
-    Camera* camera = GetMainCamera();
-
-    // Without a controller (a replay that could not start) the frame runs
-    // without input.
-    float walk = 0.0f, turn = 0.0f, climb = 0.0f;
-    if (GameController* controller = g_pController)
-    {
-        walk = controller->GetAxis(ACTION_WALK) * g_fFrameTime;
-        turn = controller->GetAxis(ACTION_TURN) * g_fFrameTime;
-        climb = controller->GetAxis(ACTION_CLIMB) * g_fFrameTime;
-        if (controller->WasPressed(ACTION_OVERVIEW))
-            g_bMayaCamera = !g_bMayaCamera;
-        if (controller->WasPressed(ACTION_ALL_CELLS))
-            g_bDrawAllCells = !g_bDrawAllCells;
-        if (controller->WasPressed(ACTION_SPHERE) && camera)
-        {
-            ++g_nSpheres;
-            new Sphere(camera->GetCell(), camera->GetPosition());
-        }
-    }
-
-    if (camera)
-    {
-        camera->m_Angles.Y() += turn * 100.0f;
-        camera->MoveUp(climb * 2.0f);
-        camera->MoveForward(walk * 10.0f);
-    }
-    UpdateAllCameras();
-    if (camera)
-        TraceFrame(*camera);
-    ++s_nFrame;
-
-    GameControllerFactory::GetInstance()->Update();
+    FrameStep();
     glutPostRedisplay();
 }
 
@@ -374,14 +269,4 @@ void Motion(int32_t x, int32_t y)
         g_fPanY -= dy * 0.05f;
     }
     glutPostRedisplay();
-}
-
-void OpenFrameTrace()
-{
-    const char* path = std::getenv("QUORLIN_TRACE");
-    if (!path || !*path)
-        return;
-    s_pTrace = std::fopen(path, "w");
-    if (!s_pTrace)
-        std::fprintf(stderr, "Cannot write the frame trace %s\n", path);
 }

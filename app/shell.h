@@ -4,22 +4,14 @@
 // so tests can run a frame, a mouse drag or a right click without a window.
 #pragma once
 
-#include "world/cell.h"
+#include "app/framestep.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-class Camera;
-
-// The level. Filled once by InitApplication and never resized afterwards:
-// portals, objects and the camera point into it.
-extern std::vector<Cell> g_Cells;
-
-extern bool g_bRecording;
-extern bool g_bMayaCamera;
-extern bool g_bDrawAllCells;
-extern int32_t g_nSpheres;
+// The level, the camera, the view switches and the sphere count live with the
+// frame step, which the idle callback runs.
 
 // The overview ("maya") view, steered with the mouse.
 extern float g_fZoom;
@@ -38,13 +30,8 @@ extern const char* const g_szReplayFile; // "poo.rpy"
 // file cannot be created; the caller then ends the process with status 1.
 bool InitApplication();
 void BindActions();
-Camera* CreateCamera();
 void DrawAllCells();
-void DeleteAllObjects();
 void PrintKeyHelp();
-
-// The camera the shell draws from: the first entry of the camera list.
-Camera* GetMainCamera();
 
 // The head-up line: frames per second from the frame time (a time of
 // 0.00001 s or less counts as 0.01 s) and the number of spheres.
@@ -53,11 +40,7 @@ std::string FormatHeadUpText(float frameTime, int32_t spheres);
 // GLUT callbacks.
 void Display();
 void Reshape(int32_t width, int32_t height);
+// The frame step, then a redraw.
 void Idle();
 void Mouse(int32_t button, int32_t state, int32_t x, int32_t y);
 void Motion(int32_t x, int32_t y);
-
-// Frame trace for tests: when the environment names a file in QUORLIN_TRACE,
-// every idle frame appends one line with the input source, the frame time and
-// the camera's position and yaw, so a replay can be compared with its recording.
-void OpenFrameTrace();

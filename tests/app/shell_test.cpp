@@ -230,6 +230,32 @@ TEST_F(ShellTest, IdleAppliesTheActionsScaledByTheFrameTime)
     EXPECT_GE(glrecord::Count("glutPostRedisplay"), 4);
 }
 
+// The idle callback is the frame step and one redraw: the frame step alone
+// moves the camera the same way and touches neither GL nor the window.
+TEST_F(ShellTest, IdleIsTheFrameStepAndARedraw)
+{
+    Camera* camera = GetMainCamera();
+    PressKey('w');
+    PressKey('a');
+
+    FrameStep();
+    EXPECT_TRUE(glrecord::Calls().empty()) << "first call: " << glrecord::Texts().front();
+    const XVector stepped = camera->GetPosition();
+    const float steppedYaw = camera->m_Angles.GetY();
+
+    camera->Reset();
+    camera->SetPosition(-5.0f, 3.0f, 5.0f);
+    Idle();
+    ReleaseKey('w');
+    ReleaseKey('a');
+    EXPECT_EQ(glrecord::Texts(), std::vector<std::string>{glrecord::Call("glutPostRedisplay")});
+    EXPECT_EQ(camera->GetPosition().x, stepped.x);
+    EXPECT_EQ(camera->GetPosition().y, stepped.y);
+    EXPECT_EQ(camera->GetPosition().z, stepped.z);
+    EXPECT_EQ(camera->m_Angles.GetY(), steppedYaw);
+    EXPECT_NE(stepped.z, 5.0f) << "the frame walked";
+}
+
 TEST_F(ShellTest, PressActionsFireOncePerPress)
 {
     PressKey('c');
