@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell.h"
+#include "app/framestep.h"
 #include "leveltest.h"
 #include "objects/camera.h"
 #include "tools/level/import.h"

@@ -22,7 +22,7 @@ namespace
 {
     const char* const kUsage = "usage: quorlin-level map FILE --out PLAN.svg [--camera X Y Z YAW]\n";
 
-    // The test bed's window and camera (app/shell.cpp, CreateCamera): the
+    // The test bed's window and camera (app/framestep.cpp, CreateCamera): the
     // pass depends on the view's shape, so the plan's camera is set up alike.
     const int32_t kWindowSize = 600;
     const float kFov = 45.0f, kNear = 0.05f, kFar = 50.0f, kRadius = 0.05f;
@@ -338,7 +338,10 @@ void WritePlan(std::ostream& out, const std::vector<Cell>& cells, const std::vec
     {
         const float ex = frame.X(camera->m_vEye.x), ey = frame.Y(camera->m_vEye.z);
         const double yaw = std::atan2(double(pass->m_vForward.x), double(-pass->m_vForward.z));
-        svg << "<g id=\"camera\" stroke=\"" << kViewColour << "\" fill=\"none\">\n";
+        // The view runs on to the far distance; the plan shows its part.
+        svg << "<clipPath id=\"plan\"><rect x=\"0\" y=\"" << kTop - 8.0f << "\" width=\"" << width
+            << "\" height=\"" << frame.Height() - kTop + 8.0f << "\"/></clipPath>\n"
+            << "<g id=\"camera\" stroke=\"" << kViewColour << "\" fill=\"none\" clip-path=\"url(#plan)\">\n";
         for (int side : {-1, 1})
         {
             const double angle = yaw + double(side) * double(pass->m_fHalfAngle) * M_PI / 180.0;
