@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,10 +24,16 @@ namespace
     // The cells the plan shades, in the order it says they were entered.
     std::vector<size_t> ShadedCells(const std::string& svg)
     {
-        const std::regex entered("<polygon data-cell=\"(\\d+)\" class=\"entered\" data-order=\"(\\d+)\"");
+        const std::string head = "<polygon data-cell=\"", entered = "\" class=\"entered\" data-order=\"";
         std::map<size_t, size_t> byOrder;
-        for (std::sregex_iterator it(svg.begin(), svg.end(), entered), end; it != end; ++it)
-            byOrder[std::stoul((*it)[2])] = std::stoul((*it)[1]);
+        for (size_t at = svg.find(head); at != std::string::npos; at = svg.find(head, at + 1))
+        {
+            size_t end = 0;
+            const size_t cell = std::stoul(svg.substr(at + head.size()), &end);
+            const size_t rest = at + head.size() + end;
+            if (svg.compare(rest, entered.size(), entered) == 0)
+                byOrder[std::stoul(svg.substr(rest + entered.size()))] = cell;
+        }
         std::vector<size_t> cells;
         for (const auto& entry : byOrder)
             cells.push_back(entry.second);

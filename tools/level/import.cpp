@@ -107,14 +107,23 @@ namespace
         {
             const uint32_t a = outline[i], b = outline[(i + 1) % outline.size()];
             std::vector<std::pair<float, uint32_t>> between;
+            // A box around the edge rules out most corners cheaply: a cell
+            // may have thousands.
+            const XVector& pa = points[a];
+            const XVector& pb = points[b];
+            const float slack = kOnEdge * std::max(1.0f, Length(pb - pa));
+            const float x0 = std::min(pa.x, pb.x) - slack, x1 = std::max(pa.x, pb.x) + slack;
+            const float y0 = std::min(pa.y, pb.y) - slack, y1 = std::max(pa.y, pb.y) + slack;
+            const float z0 = std::min(pa.z, pb.z) - slack, z1 = std::max(pa.z, pb.z) + slack;
             for (uint32_t v = 0; v < points.size(); ++v)
             {
-                if (std::find(outline.begin(), outline.end(), v) != outline.end())
+                const XVector& p = points[v];
+                if (p.x < x0 || p.x > x1 || p.y < y0 || p.y > y1 || p.z < z0 || p.z > z1)
                 {
                     continue;
                 }
-                const float t = OnEdge(points[a], points[b], points[v]);
-                if (t > 0.0f)
+                const float t = OnEdge(pa, pb, p);
+                if (t > 0.0f && std::find(outline.begin(), outline.end(), v) == outline.end())
                 {
                     between.push_back({t, v});
                 }

@@ -31,8 +31,12 @@ namespace
     // camera may stand on a portal's plane.
     const float kInsideTolerance = 1e-4f;
 
-    // Pixels per world unit and the blank border of the plan, in pixels.
+    // Pixels per world unit: small levels are drawn larger, up to the
+    // largest scale, so that their plan is about kPlanSize pixels across.
     const float kScale = 12.0f;
+    const float kLargestScale = 40.0f;
+    const float kPlanSize = 480.0f;
+    // The blank border of the plan, in pixels.
     const float kBorder = 40.0f;
     // Room above the plan for the title.
     const float kTop = 64.0f;
@@ -130,14 +134,20 @@ namespace
             m_fMaxZ = std::max(m_fMaxZ, z);
         }
         bool Empty() const { return !(m_fMinX <= m_fMaxX); }
-        float X(float x) const { return kBorder + (x - m_fMinX) * kScale; }
+        void FitScale()
+        {
+            const float extent = std::max(m_fMaxX - m_fMinX, m_fMaxZ - m_fMinZ);
+            m_fScale = extent > 0.0f ? std::min(kLargestScale, std::max(kScale, kPlanSize / extent)) : kScale;
+        }
+        float X(float x) const { return kBorder + (x - m_fMinX) * m_fScale; }
         // North (-z) is up: z grows down the page, as SVG's y does.
-        float Y(float z) const { return kTop + (z - m_fMinZ) * kScale; }
-        float Width() const { return 2.0f * kBorder + (m_fMaxX - m_fMinX) * kScale; }
-        float Height() const { return kTop + kBorder + (m_fMaxZ - m_fMinZ) * kScale; }
+        float Y(float z) const { return kTop + (z - m_fMinZ) * m_fScale; }
+        float Width() const { return 2.0f * kBorder + (m_fMaxX - m_fMinX) * m_fScale; }
+        float Height() const { return kTop + kBorder + (m_fMaxZ - m_fMinZ) * m_fScale; }
 
     private:
         float m_fMinX = INFINITY, m_fMaxX = -INFINITY, m_fMinZ = INFINITY, m_fMaxZ = -INFINITY;
+        float m_fScale = kScale;
     };
 
     std::string Escaped(const std::string& text)
@@ -245,6 +255,7 @@ void WritePlan(std::ostream& out, const std::vector<Cell>& cells, const std::vec
         frame.Add(camera->m_vEye.x, camera->m_vEye.z);
     if (frame.Empty())
         frame.Add(0.0f, 0.0f);
+    frame.FitScale();
 
     std::ostringstream svg;
     svg.imbue(std::locale::classic());
@@ -310,24 +321,25 @@ void WritePlan(std::ostream& out, const std::vector<Cell>& cells, const std::vec
     {
         if (outlines[i].empty())
             continue;
-        float cx = 0.0f, cz = 0.0f;
+        // Near the top of the outline: a camera often stands in the middle.
+        float cx = 0.0f, top = outlines[i][0].z;
         for (const Point2& p : outlines[i])
         {
             cx += p.x;
-            cz += p.z;
+            top = std::min(top, p.z);
         }
         cx /= float(outlines[i].size());
-        cz /= float(outlines[i].size());
-        svg << "<text x=\"" << frame.X(cx) << "\" y=\"" << frame.Y(cz) << "\" font-size=\"15\" font-weight=\"bold\">"
+        const float y = frame.Y(top) + 18.0f;
+        svg << "<text x=\"" << frame.X(cx) << "\" y=\"" << y << "\" font-size=\"15\" font-weight=\"bold\">"
             << i << "</text>\n";
         if (i < names.size())
-            svg << "<text x=\"" << frame.X(cx) << "\" y=\"" << frame.Y(cz) + 12.0f << "\" font-size=\"9\">"
+            svg << "<text x=\"" << frame.X(cx) << "\" y=\"" << y + 12.0f << "\" font-size=\"9\">"
                 << Escaped(names[i]) << "</text>\n";
         if (pass)
         {
             const auto at = std::find(pass->m_Entered.begin(), pass->m_Entered.end(), i);
             if (at != pass->m_Entered.end())
-                svg << "<text x=\"" << frame.X(cx) << "\" y=\"" << frame.Y(cz) + 23.0f
+                svg << "<text x=\"" << frame.X(cx) << "\" y=\"" << y + 23.0f
                     << "\" font-size=\"9\" font-style=\"italic\">entered "
                     << Ordinal(size_t(at - pass->m_Entered.begin()) + 1) << "</text>\n";
         }
