@@ -16,29 +16,37 @@ namespace
                std::isfinite(plane.d);
     }
 
-    // The reader has checked faces; a portal, though, is whatever loop of rim
-    // edges a malformed shell leaves, and the camera and the traversal need a
-    // plane from its first three points.
     bool CheckPortals(const Cell& cell, std::string& reason)
     {
         for (size_t i = 0; i < cell.m_Portals.size(); ++i)
         {
-            const Portal& portal = *cell.m_Portals[i];
-            const std::string which = "opening " + std::to_string(i + 1) + ": ";
-            if (portal.m_Vertices.size() < 3)
+            if (!CheckPortal(*cell.m_Portals[i], reason))
             {
-                reason = which + "its rim has only " + std::to_string(portal.m_Vertices.size()) +
-                         " edge(s); the faces around it do not close";
-                return false;
-            }
-            if (!IsFinite(portal.GetPlane()))
-            {
-                reason = which + "its first three rim points are collinear and give no plane";
+                reason = "opening " + std::to_string(i + 1) + ": " + reason;
                 return false;
             }
         }
         return true;
     }
+}
+
+// The reader has checked faces; a portal, though, is whatever loop of rim
+// edges a malformed shell leaves, and the camera and the traversal need a
+// plane from its first three points.
+bool CheckPortal(const Portal& portal, std::string& reason)
+{
+    if (portal.m_Vertices.size() < 3)
+    {
+        reason = "its rim has only " + std::to_string(portal.m_Vertices.size()) +
+                 " edge(s); the faces around it do not close";
+        return false;
+    }
+    if (!IsFinite(portal.GetPlane()))
+    {
+        reason = "its first three rim points are collinear and give no plane";
+        return false;
+    }
+    return true;
 }
 
 void AddEdge(int32_t a, int32_t b, std::vector<Edge>& edges)
@@ -54,7 +62,7 @@ void AddEdge(int32_t a, int32_t b, std::vector<Edge>& edges)
     edges.push_back(Edge{a, b, 1});
 }
 
-void FindPortals(const MeshRecord& record, std::vector<Portal*>& portals)
+void FindPortals(const MeshRecord& record, std::vector<Portal*>& portals, CellEdges* pEdges)
 {
     std::vector<Edge> edges;
     for (const MeshFace& face : record.m_Faces)
@@ -70,6 +78,10 @@ void FindPortals(const MeshRecord& record, std::vector<Portal*>& portals)
         AddEdge(int32_t(indices[0]), int32_t(indices[count - 1]), edges);
     }
     std::cout << "\nEDGES At start " << edges.size() << std::endl;
+    if (pEdges)
+    {
+        pEdges->m_Edges = edges;
+    }
 
     // An edge used by exactly one face lies on the rim of an opening; inner
     // edges (two uses) and over-used ones are dropped.
@@ -121,10 +133,14 @@ void FindPortals(const MeshRecord& record, std::vector<Portal*>& portals)
             portal->m_Vertices.insert(portal->m_Vertices.begin(), XVector(v.x, v.y, v.z, 1.0f));
         }
         portals.push_back(portal);
+        if (pEdges)
+        {
+            pEdges->m_Rims.push_back(chain);
+        }
     }
 }
 
-void BuildCell(const MeshRecord& record, Cell& cell)
+void BuildCell(const MeshRecord& record, Cell& cell, CellEdges* pEdges)
 {
     for (const XVector& v : record.m_Vertices)
     {
@@ -143,7 +159,7 @@ void BuildCell(const MeshRecord& record, Cell& cell)
         polygon.m_Plane.FromPoints(v[face.m_pIndices[0]], v[face.m_pIndices[1]], v[face.m_pIndices[2]]);
         cell.m_Polygons.push_back(polygon);
     }
-    FindPortals(record, cell.m_Portals);
+    FindPortals(record, cell.m_Portals, pEdges);
 }
 
 void LinkPortals(std::vector<Cell>& cells)

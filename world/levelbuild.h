@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "world/cell.h"
@@ -24,6 +25,15 @@ struct Edge
     int32_t m_nUses;
 };
 
+// What the build saw of one cell's edges, for a level checker.
+struct CellEdges
+{
+    // Every edge with its number of uses, before the rim edges are picked.
+    std::vector<Edge> m_Edges;
+    // Each portal's chain of rim edges, in portal order.
+    std::vector<std::vector<Edge>> m_Rims;
+};
+
 // Reads the level file and builds and links its cells. On a missing, empty or
 // malformed file prints one line on standard error naming the file (and the
 // record and face at fault), leaves cells empty and answers false.
@@ -31,11 +41,16 @@ bool LoadLevel(const char* fileName, std::vector<Cell>& cells);
 
 // Fills the empty cell from the record: vertices, one wall per face (indices
 // cut to 16 bits, plane from the full-index first three points), portals.
-void BuildCell(const MeshRecord& record, Cell& cell);
+void BuildCell(const MeshRecord& record, Cell& cell, CellEdges* pEdges = nullptr);
 
 // Appends one new portal per opening of the record, in the order in which
-// the openings' first rim edges were first entered.
-void FindPortals(const MeshRecord& record, std::vector<Portal*>& portals);
+// the openings' first rim edges were first entered. pEdges, when given,
+// receives the edges and the rim chains.
+void FindPortals(const MeshRecord& record, std::vector<Portal*>& portals, CellEdges* pEdges = nullptr);
+
+// What the camera and the traversal need of a portal built from a rim: at
+// least three points, the first three spanning a plane. False with a reason.
+bool CheckPortal(const Portal& portal, std::string& reason);
 
 // Counts the undirected edge a-b in the list.
 void AddEdge(int32_t a, int32_t b, std::vector<Edge>& edges);

@@ -74,6 +74,47 @@ namespace
         }
         return true;
     }
+
+    enum FaceFault
+    {
+        FACE_SOUND,
+        FACE_BAD_INDEX,  // an index outside the record: the face cannot be built
+        FACE_NO_PLANE,   // the first three points give no plane
+    };
+
+    // What the level build relies on in a face that was read in full.
+    FaceFault CheckFace(const MeshRecord& record, const MeshFace& face, std::string& reason)
+    {
+        const size_t vertexCount = record.m_Vertices.size();
+        for (uint32_t i = 0; i < face.m_nCount; ++i)
+        {
+            if (face.m_pIndices[i] >= vertexCount)
+            {
+                reason = "vertex index " + std::to_string(face.m_pIndices[i]) + " is outside the record's " +
+                         std::to_string(vertexCount) + " vertices";
+                return FACE_BAD_INDEX;
+            }
+        }
+        // The wall's plane is built from its first three points; collinear or
+        // repeated points leave it without a direction.
+        Plane plane;
+        plane.FromPoints(record.m_Vertices[face.m_pIndices[0]], record.m_Vertices[face.m_pIndices[1]],
+                         record.m_Vertices[face.m_pIndices[2]]);
+        if (!std::isfinite(plane.nx) || !std::isfinite(plane.ny) || !std::isfinite(plane.nz) ||
+            !std::isfinite(plane.d))
+        {
+            reason = "its first three points are collinear or repeated and give no plane (start the face at a corner)";
+            return FACE_NO_PLANE;
+        }
+        return FACE_SOUND;
+    }
+
+    // The stream position after the last token, or -1 at the end of the text
+    // (where asking for it would fail the stream).
+    std::streamoff EndOfToken(std::istream& in)
+    {
+        return in.eof() ? std::streamoff(-1) : std::streamoff(in.tellg());
+    }
 }
 
 void SetCount(MeshFace& face, uint32_t count)
@@ -139,7 +180,7 @@ std::istream& ReadFace(std::istream& in, MeshFace& face, std::string* pError)
     return in;
 }
 
-std::istream& ReadMesh(std::istream& in, MeshRecord& record, std::string* pError)
+std::istream& ReadMesh(std::istream& in, MeshRecord& record, std::string* pError, LevelReadObserver* pObserver)
 {
     if (!(in >> record.m_Name))
     {
@@ -190,24 +231,19 @@ std::istream& ReadMesh(std::istream& in, MeshRecord& record, std::string* pError
         {
             return Fail(in, pError, where + reason);
         }
-        for (uint32_t i = 0; i < face.m_nCount; ++i)
+        const FaceFault fault = CheckFace(record, face, reason);
+        if (fault != FACE_SOUND)
         {
-            if (face.m_pIndices[i] >= uint32_t(vertexCount))
+            if (!pObserver)
             {
-                return Fail(in, pError,
-                            where + "vertex index " + std::to_string(face.m_pIndices[i]) +
-                                " is outside the record's " + std::to_string(vertexCount) + " vertices");
+                return Fail(in, pError, where + reason);
             }
-        }
-        // The wall's plane is built from its first three points; collinear or
-        // repeated points leave it without a direction.
-        Plane plane;
-        plane.FromPoints(record.m_Vertices[face.m_pIndices[0]], record.m_Vertices[face.m_pIndices[1]],
-                         record.m_Vertices[face.m_pIndices[2]]);
-        if (!std::isfinite(plane.nx) || !std::isfinite(plane.ny) || !std::isfinite(plane.nz) ||
-            !std::isfinite(plane.d))
-        {
-            return Fail(in, pError, where + "its first three points are collinear or repeated and give no plane (start the face at a corner)");
+            // The face was read in full, so the text is still in step.
+            pObserver->Fault(where + reason);
+            if (fault == FACE_BAD_INDEX)
+            {
+                continue;
+            }
         }
         record.m_Faces.push_back(std::move(face));
     }
@@ -217,29 +253,56 @@ std::istream& ReadMesh(std::istream& in, MeshRecord& record, std::string* pError
 bool ReadLevelModel(const char* fileName, LevelModel& model, std::string& error)
 {
     model.clear();
-    const std::string file = std::string("Level file \"") + fileName + "\"";
     errno = 0;
     std::ifstream in(fileName);
     if (!in)
     {
-        error = file + " cannot be opened";
+        error = std::string("Level file \"") + fileName + "\" cannot be opened";
         if (errno != 0)
             error += std::string(": ") + std::strerror(errno);
         return false;
     }
+    return ReadLevelModel(in, fileName, model, error);
+}
+
+bool ReadLevelModel(std::istream& in, const std::string& fileName, LevelModel& model, std::string& error,
+                    LevelReadObserver* pObserver)
+{
+    model.clear();
+    const std::string file = "Level file \"" + fileName + "\"";
     in.imbue(std::locale::classic());
 
+    // After a fault an observer hears nothing of the text passed over until
+    // the next record tag: it belongs to the record at fault.
+    bool resuming = false;
     std::string token;
     while (in >> token)
     {
         if (token.size() < 2 || token[0] != 'M' || token[1] != 'E')
         {
+            if (pObserver && !resuming)
+            {
+                pObserver->SkippedToken(token, EndOfToken(in));
+            }
             continue;
+        }
+        resuming = false;
+        if (pObserver)
+        {
+            pObserver->RecordTag(EndOfToken(in));
         }
         std::unique_ptr<MeshRecord> record(new MeshRecord);
         std::string reason;
-        if (!ReadMesh(in, *record, &reason))
+        if (!ReadMesh(in, *record, &reason, pObserver))
         {
+            if (pObserver)
+            {
+                pObserver->Fault(reason);
+                model.push_back(std::move(record));
+                in.clear(in.rdstate() & std::ios::eofbit);
+                resuming = true;
+                continue;
+            }
             error = file + ", mesh record " + std::to_string(model.size() + 1);
             if (!record->m_Name.empty())
             {

@@ -45,6 +45,26 @@ struct MeshRecord
 
 using LevelModel = std::vector<std::unique_ptr<MeshRecord>>;
 
+// Hears, for a level checker, what the reader passes over in silence and
+// every fault that stops the loader. With an observer the reader goes on past
+// faults: a face whose text was read in full is reported and the reading goes
+// on (a face with an index outside the record is left out, a face without a
+// plane is kept); after text it cannot follow, the record keeps what was read
+// and the reading picks up again at the next record tag. The loader reads
+// without one and stops at the first fault.
+class LevelReadObserver
+{
+public:
+    virtual ~LevelReadObserver() = default;
+    // A record tag; end is the stream position just after it.
+    virtual void RecordTag(std::streamoff end) = 0;
+    // A top-level token that opens no record; end as above, -1 when the text
+    // ends with it. Text passed over after a fault is not told.
+    virtual void SkippedToken(const std::string& token, std::streamoff end) = 0;
+    // A fault of the record of the last RecordTag, with the loader's reason.
+    virtual void Fault(const std::string& reason) = 0;
+};
+
 // Sets the number of entries (at least 3), keeping the first entries that fit.
 void SetCount(MeshFace& face, uint32_t count);
 
@@ -61,13 +81,22 @@ std::istream& ReadFace(std::istream& in, MeshFace& face, std::string* pError = n
 // MAX_MESH_VERTICES vertices, every face at least 3 entries with indices
 // inside the record, and a plane for every face's first three points. On a
 // failure the stream's fail state is set and pError receives the reason,
-// naming the face at fault.
-std::istream& ReadMesh(std::istream& in, MeshRecord& record, std::string* pError = nullptr);
+// naming the face at fault. An observer hears of faces at fault instead and
+// the reading goes on (see LevelReadObserver).
+std::istream& ReadMesh(std::istream& in, MeshRecord& record, std::string* pError = nullptr,
+                       LevelReadObserver* pObserver = nullptr);
 
 // Reads the whole file into model. False when the file cannot be opened,
 // holds no mesh record, or a record is malformed; error then holds one line
 // that names the file and the record (and face) at fault, and model is empty.
 bool ReadLevelModel(const char* fileName, LevelModel& model, std::string& error);
+
+// The same from a stream opened by the caller (fileName only names it in
+// messages). With an observer every fault goes to it and the records read
+// are kept; the answer is then false only when the text holds no record or
+// cannot be read to its end.
+bool ReadLevelModel(std::istream& in, const std::string& fileName, LevelModel& model, std::string& error,
+                    LevelReadObserver* pObserver = nullptr);
 
 // Writes one mesh record in the form ReadMesh reads back: numbers in the
 // classic locale with enough digits that every float reads back exactly, no

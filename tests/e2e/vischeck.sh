@@ -31,7 +31,7 @@ SEED=7
 LIMITS=("TestLevel.mod 1.0 3.0 0.001" "grid.mod 1.75 4.0 0.001")
 
 [ -x "$TOOL" ] || fail "no $TOOL"
-"$BUILD_DIR/levelgen" --grid 4 4 > "$WORK/grid.mod" || fail "levelgen --grid 4 4 failed"
+"$BUILD_DIR/quorlin-level" gen --grid 4 4 > "$WORK/grid.mod" || fail "quorlin-level gen --grid 4 4 failed"
 
 # Bad input: one line on standard error and a non-zero status.
 ( cd "$WORK" && "$TOOL" missing.mod ) >"$WORK/stdout.txt" 2>"$WORK/stderr.txt" && fail "a missing level was accepted"

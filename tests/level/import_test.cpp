@@ -286,6 +286,19 @@ TEST(Import, CommandWritesTheLevelAndSaysWhatItChanged)
     EXPECT_EQ(good.m_Out.rfind("# Quorlin level model: 3 cells", 0), 0u);
     EXPECT_NE(good.m_Err.find("3 cells, 21 faces; turned 17 faces to face into their cell"), std::string::npos)
         << good.m_Err;
+    EXPECT_NE(good.m_Err.find("imported level: sound (3 cells, 2 linked pairs of openings)"), std::string::npos)
+        << good.m_Err;
+
+    // The hall's door a quarter unit east of the corridor's end: the level is
+    // still written, and the check names both openings and how far apart
+    // they are.
+    const leveltest::Run off =
+        leveltest::RunCommand(RunImport, {"import", leveltest::FixturePath("three_rooms_door_off.obj")});
+    EXPECT_EQ(off.m_nStatus, 1) << off.m_Err;
+    EXPECT_EQ(off.m_Out.rfind("# Quorlin level model: 3 cells", 0), 0u);
+    EXPECT_NE(off.m_Err.find("cell 2 'Corridor': opening 1 at (4, 1.5, -6) has no twin"), std::string::npos)
+        << off.m_Err;
+    EXPECT_NE(off.m_Err.find("0.25 away from cell 3 'Hall' opening 1"), std::string::npos) << off.m_Err;
 
     const std::string bad = leveltest::WriteScratch("bad.obj", "v 0 0 0\nf 1 2 3\n");
     const struct

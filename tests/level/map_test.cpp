@@ -21,7 +21,8 @@ namespace
 {
     const std::string kShipped = std::string(QUORLIN_SOURCE_DIR) + "/levels/TestLevel.mod";
 
-    // The cells the plan shades, in the order it says they were entered.
+    // The cells the plan shades (as indices into the cell list: the plan
+    // numbers them from 1), in the order it says they were entered.
     std::vector<size_t> ShadedCells(const std::string& svg)
     {
         const std::string head = "<polygon data-cell=\"", entered = "\" class=\"entered\" data-order=\"";
@@ -32,7 +33,7 @@ namespace
             const size_t cell = std::stoul(svg.substr(at + head.size()), &end);
             const size_t rest = at + head.size() + end;
             if (svg.compare(rest, entered.size(), entered) == 0)
-                byOrder[std::stoul(svg.substr(rest + entered.size()))] = cell;
+                byOrder[std::stoul(svg.substr(rest + entered.size()))] = cell - 1;
         }
         std::vector<size_t> cells;
         for (const auto& entry : byOrder)
@@ -151,7 +152,7 @@ TEST(Map, PortalsAreGreenWhenLinkedAndRedWhenNot)
         EXPECT_EQ(Count(svg, "<polygon data-cell="), c.m_nCells) << c.m_szName;
         EXPECT_EQ(Count(svg, "class=\"linked\""), c.m_nLinked) << c.m_szName;
         EXPECT_EQ(Count(svg, "class=\"unlinked\""), c.m_nUnlinked) << c.m_szName;
-        EXPECT_EQ(Count(svg, "class=\"unlinked\" data-cell=\"1\""), c.m_nUnlinked) << "the corridor's open end";
+        EXPECT_EQ(Count(svg, "class=\"unlinked\" data-cell=\"2\""), c.m_nUnlinked) << "the corridor's open end";
         EXPECT_EQ(Count(svg, "stroke=\"#d73027\" points"), c.m_nUnlinked) << c.m_szName << ": drawn red";
         EXPECT_EQ(Count(svg, "class=\"entered\""), 0u) << c.m_szName << ": no camera, no pass";
         EXPECT_EQ(Count(svg, "id=\"camera\""), 0u) << c.m_szName;

@@ -274,7 +274,7 @@ TEST(TestLevel, ShippedFileIsWhatTheGeneratorWrites)
     std::ostringstream generated;
     std::string error;
     ASSERT_TRUE(MakeTestLevel().Write(generated, error)) << error;
-    EXPECT_EQ(generated.str(), shipped.str()) << "regenerate with: levelgen --shipped > levels/TestLevel.mod";
+    EXPECT_EQ(generated.str(), shipped.str()) << "regenerate with: quorlin-level gen --shipped > levels/TestLevel.mod";
 }
 
 TEST(TestLevel, GeneratedFacesStartAtThreeNonCollinearPoints)

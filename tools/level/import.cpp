@@ -14,6 +14,8 @@
 #include <tuple>
 #include <utility>
 
+#include "tools/level/check.h"
+
 
 namespace
 {
@@ -422,5 +424,9 @@ int RunImport(int argc, char** argv)
               << " faces; turned " << report.m_nTurned << " faces to face into their cell, started "
               << report.m_nRestarted << " at another corner, split edges at " << report.m_nSplits
               << " T-junction corners\n";
-    return 0;
+
+    // The level is checked as the test bed would read it: its text, not the
+    // records it was written from. The findings' line numbers are those of
+    // the level written out, not of the OBJ.
+    return CheckLevelText(level.str(), "imported level", std::cerr, false) == CHECK_SOUND ? 0 : 1;
 }

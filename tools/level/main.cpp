@@ -1,13 +1,15 @@
-// quorlin-level: one program for levels.
+// quorlin-level: one program for levels, a command per job.
 //
 //   quorlin-level COMMAND [ARGUMENTS]     quorlin-level COMMAND --help
 //
-// Every command reads levels through the test bed's own reader and build;
-// this file only picks the command from the table.
+// Every command reads levels through the test bed's own reader and build,
+// so what it says about a level is what the test bed would make of it.
+#include <cstdio>
 #include <cstring>
-#include <iostream>
 
+#include "tools/level/check.h"
 #include "tools/level/export.h"
+#include "tools/level/gen.h"
 #include "tools/level/import.h"
 #include "tools/level/map.h"
 
@@ -16,41 +18,42 @@ namespace
     struct Command
     {
         const char* m_szName;
-        int (*m_pRun)(int argc, char** argv);
+        int (*m_pfnRun)(int argc, char** argv);
         const char* m_szSummary;
     };
 
     const Command kCommands[] = {
-        {"import", RunImport, "import SCENE.obj > level.mod   a level from a Wavefront OBJ scene"},
-        {"export", RunExport, "export FILE > level.obj        the level as OBJ, one object per cell"},
-        {"map", RunMap, "map FILE --out PLAN.svg [--camera X Y Z YAW]   a top-down plan, and what a camera sees"},
+        {"check", RunCheck, "check FILE [--json]: what is wrong with a level, cell by cell"},
+        {"gen", RunGen, "gen --shipped|--grid N M|--map-only [--map]: write a level of box rooms"},
+        {"import", RunImport, "import SCENE.obj > level.mod: a level from a Wavefront OBJ scene, then its check"},
+        {"export", RunExport, "export FILE > level.obj: the level as OBJ, one object per cell"},
+        {"map", RunMap, "map FILE --out PLAN.svg [--camera X Y Z YAW]: a top-down plan, and what a camera sees"},
     };
 
-    void PrintUsage(std::ostream& out)
+    void PrintUsage(FILE* out)
     {
-        out << "usage: quorlin-level COMMAND [ARGUMENTS]   (quorlin-level COMMAND --help for one command)\n";
+        std::fprintf(out, "usage: quorlin-level COMMAND [ARGUMENTS]   (quorlin-level COMMAND --help for more)\n");
         for (const Command& command : kCommands)
-            out << "  quorlin-level " << command.m_szSummary << "\n";
+            std::fprintf(out, "  %s\n", command.m_szSummary);
     }
 }
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0)
+    if (argc >= 2 && std::strcmp(argv[1], "--help") == 0)
     {
-        PrintUsage(std::cout);
+        PrintUsage(stdout);
         return 0;
     }
     if (argc >= 2)
     {
         for (const Command& command : kCommands)
         {
-            // The command sees itself as argv[0].
             if (std::strcmp(argv[1], command.m_szName) == 0)
-                return command.m_pRun(argc - 1, argv + 1);
+                return command.m_pfnRun(argc - 1, argv + 1);
         }
-        std::cerr << "quorlin-level: unknown command \"" << argv[1] << "\"\n";
+        std::fprintf(stderr, "quorlin-level: unknown command '%s'\n", argv[1]);
     }
-    PrintUsage(std::cerr);
+    PrintUsage(stderr);
     return 2;
 }

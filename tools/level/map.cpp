@@ -287,7 +287,7 @@ void WritePlan(std::ostream& out, const std::vector<Cell>& cells, const std::vec
             const auto at = std::find(pass->m_Entered.begin(), pass->m_Entered.end(), i);
             order = at == pass->m_Entered.end() ? 0 : size_t(at - pass->m_Entered.begin()) + 1;
         }
-        svg << "<polygon data-cell=\"" << i << "\"";
+        svg << "<polygon data-cell=\"" << i + 1 << "\"";
         if (order > 0)
             svg << " class=\"entered\" data-order=\"" << order << "\" fill=\""
                 << EnteredShade(order - 1, pass->m_Entered.size()) << "\"";
@@ -308,8 +308,8 @@ void WritePlan(std::ostream& out, const std::vector<Cell>& cells, const std::vec
             for (const XVector& v : portal.m_Vertices)
                 outline.push_back({v.x, v.z});
             const bool linked = portal.m_pTwin != nullptr;
-            svg << "<polygon class=\"" << (linked ? "linked" : "unlinked") << "\" data-cell=\"" << i
-                << "\" data-portal=\"" << p << "\" stroke=\"" << (linked ? kLinkedColour : kUnlinkedColour)
+            svg << "<polygon class=\"" << (linked ? "linked" : "unlinked") << "\" data-cell=\"" << i + 1
+                << "\" data-portal=\"" << p + 1 << "\" stroke=\"" << (linked ? kLinkedColour : kUnlinkedColour)
                 << "\" points=\"" << points(outline) << "\"/>\n";
         }
     }
@@ -331,7 +331,7 @@ void WritePlan(std::ostream& out, const std::vector<Cell>& cells, const std::vec
         cx /= float(outlines[i].size());
         const float y = frame.Y(top) + 18.0f;
         svg << "<text x=\"" << frame.X(cx) << "\" y=\"" << y << "\" font-size=\"15\" font-weight=\"bold\">"
-            << i << "</text>\n";
+            << i + 1 << "</text>\n";
         if (i < names.size())
             svg << "<text x=\"" << frame.X(cx) << "\" y=\"" << y + 12.0f << "\" font-size=\"9\">"
                 << Escaped(names[i]) << "</text>\n";
@@ -380,7 +380,7 @@ void WritePlan(std::ostream& out, const std::vector<Cell>& cells, const std::vec
     const float base = frame.Height() + 4.0f;
     svg << "<g id=\"key\" font-size=\"12\" fill=\"#111\">\n"
         << "<text x=\"" << kBorder << "\" y=\"22\" font-size=\"14\">" << Escaped(title) << "</text>\n"
-        << "<text x=\"" << kBorder << "\" y=\"40\">north (-z) is up, east (+x) to the right; cell numbers count records from 0</text>\n"
+        << "<text x=\"" << kBorder << "\" y=\"40\">north (-z) is up, east (+x) to the right; cells numbered by record from 1, as check numbers them</text>\n"
         << "<line x1=\"" << kBorder << "\" y1=\"" << base << "\" x2=\"" << kBorder + 24.0f << "\" y2=\"" << base
         << "\" stroke=\"" << kLinkedColour << "\" stroke-width=\"4\"/>\n"
         << "<text x=\"" << kBorder + 30.0f << "\" y=\"" << base + 4.0f << "\">portal linked</text>\n"
@@ -391,7 +391,7 @@ void WritePlan(std::ostream& out, const std::vector<Cell>& cells, const std::vec
     {
         svg << "<text x=\"" << kBorder << "\" y=\"" << base + 24.0f << "\">camera at (" << std::setprecision(2)
             << camera->m_vEye.x << ", " << camera->m_vEye.y << ", " << camera->m_vEye.z << "), yaw "
-            << camera->m_fYaw << ", in cell " << pass->m_nCell << ": the pass entered " << pass->m_Entered.size()
+            << camera->m_fYaw << ", in cell " << pass->m_nCell + 1 << ": the pass entered " << pass->m_Entered.size()
             << " of " << cells.size() << " cells</text>\n"
             << "<text x=\"" << kBorder << "\" y=\"" << base + 42.0f
             << "\">shaded darkest (entered first) to lightest; blue: the view (dashed)</text>\n"

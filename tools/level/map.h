@@ -4,7 +4,7 @@
 // each cell's outline seen from above (the outline of its corners, which for
 // a convex cell is its floor), every portal drawn over it in green when it is
 // linked to a twin and in red when it is not, and every cell's number (its
-// record index, counted from 0) and name. With a camera, the plan also shows
+// record, counted from 1 as the level check counts them) and name. With a camera, the plan also shows
 // what the test bed's visibility pass does from there: the camera and its
 // view, the cells the pass enters shaded from dark (entered first) to light,
 // each marked with the order in which it was entered, and the lines from the

@@ -1,10 +1,12 @@
-// levelgen: writes a level model file to standard output.
+// quorlin-level gen: writes a level model file to standard output.
 //
-//   levelgen --shipped [--map]      the shipped level (levels/TestLevel.mod)
-//   levelgen --grid N M [--map]     N x M rooms joined by corridors
-//   levelgen --map-only             only the map of the shipped level
+//   quorlin-level gen --shipped [--map]      the shipped level (levels/TestLevel.mod)
+//   quorlin-level gen --grid N M [--map]     N x M rooms joined by corridors
+//   quorlin-level gen --map-only             only the map of the shipped level
 //
 // --map also prints a top-down map of the level on standard error.
+#include "tools/level/gen.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -14,11 +16,16 @@
 
 namespace
 {
+    void PrintUsage(std::ostream& out)
+    {
+        out << "usage: quorlin-level gen --shipped [--map] > TestLevel.mod\n"
+               "       quorlin-level gen --grid N M [--map] > grid.mod   (1 <= N, M <= 64)\n"
+               "       quorlin-level gen --map-only\n";
+    }
+
     int Usage()
     {
-        std::cerr << "usage: levelgen --shipped [--map] > TestLevel.mod\n"
-                     "       levelgen --grid N M [--map] > grid.mod   (1 <= N, M <= 64)\n"
-                     "       levelgen --map-only\n";
+        PrintUsage(std::cerr);
         return 2;
     }
 
@@ -35,13 +42,18 @@ namespace
     }
 }
 
-int main(int argc, char** argv)
+int RunGen(int argc, char** argv)
 {
     bool map = false, mapOnly = false, haveLevel = false;
     BoxLevel level;
     for (int i = 1; i < argc; ++i)
     {
-        if (std::strcmp(argv[i], "--map") == 0)
+        if (std::strcmp(argv[i], "--help") == 0)
+        {
+            PrintUsage(std::cout);
+            return 0;
+        }
+        else if (std::strcmp(argv[i], "--map") == 0)
         {
             map = true;
         }
@@ -84,7 +96,7 @@ int main(int argc, char** argv)
     std::string error;
     if (!level.Write(std::cout, error))
     {
-        std::cerr << "levelgen: " << (error.empty() ? std::string("cannot write the level") : error) << "\n";
+        std::cerr << "quorlin-level gen: " << (error.empty() ? std::string("cannot write the level") : error) << "\n";
         return 1;
     }
     std::cout.flush();

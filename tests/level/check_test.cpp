@@ -1,0 +1,170 @@
+// quorlin-level check: each fixture under tests/level/fixtures holds one
+// fault (its first line says which) and must be named with its cell; the
+// shipped level and a sound fixture have no finding; a file that cannot be
+// read is told apart from one that has faults.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/level/check.h"
+
+namespace
+{
+    const std::string kFixtures = std::string(QUORLIN_SOURCE_DIR) + "/tests/level/fixtures/";
+
+    struct Checked
+    {
+        int m_nStatus = -1;
+        std::vector<std::string> m_Lines;
+
+        // The finding lines that name the cell and hold the words.
+        size_t Count(const std::string& cell, const std::string& words) const
+        {
+            size_t count = 0;
+            for (const std::string& line : m_Lines)
+                count += line.find(": " + cell + ": ") != std::string::npos && line.find(words) != std::string::npos;
+            return count;
+        }
+        std::string Text() const
+        {
+            std::string text;
+            for (const std::string& line : m_Lines)
+                text += line + "\n";
+            return text;
+        }
+    };
+
+    Checked Check(const std::string& path, bool json = false)
+    {
+        std::ostringstream out;
+        Checked checked;
+        checked.m_nStatus = CheckLevelFile(path, out, json);
+        std::istringstream lines(out.str());
+        for (std::string line; std::getline(lines, line);)
+            checked.m_Lines.push_back(line);
+        return checked;
+    }
+
+    struct FaultCase
+    {
+        const char* m_szFixture;
+        const char* m_szCell;   // as the finding names it
+        const char* m_szWords;  // what the finding must say
+    };
+
+    const FaultCase kFaults[] = {
+        {"unlinked.mod", "cell 1 'west'", "has no twin (no opening of a later cell has its centre within 0.1): the nearest is 0.13 away from cell 2 'east' opening 1 at (0, 3, 5.13)"},
+        {"unlinked.mod", "cell 2 'east'", "the nearest is 0.13 away from cell 1 'west' opening 1 at (0, 3, 5)"},
+        {"shared_twin.mod", "cell 3 'east'", "opening 1 is claimed as twin by 2 openings: cell 1 'west_north' opening 1 (0.09 away) and cell 2 'west_south' opening 1 (0.09 away)"},
+        {"open_rim.mod", "cell 1 'west'", "rim edges do not close into one loop"},
+        {"open_rim.mod", "cell 1 'west'", "face 1 is wound the wrong way"},
+        {"bent_opening.mod", "cell 1 'west'", "opening 1 is not flat: its point (0.5, 0, 10) lies 0.5 off the plane"},
+        {"collinear_face.mod", "cell 1 'west'", "face 1: its first three points are collinear or repeated and give no plane"},
+        {"nearly_collinear_face.mod", "cell 1 'west'", "face 1: its first three points are all but collinear"},
+        {"wrong_winding.mod", "cell 2 'east'", "face 5 is wound the wrong way: its normal faces out of the cell"},
+        {"not_convex.mod", "cell 1 'corner'", "the cell is not convex: the plane of face"},
+        {"overused_edge.mod", "cell 1 'box'", "edge 1-0 (0, 0, 10)-(0, 0, 0) is used by 3 faces"},
+        {"overused_edge.mod", "cell 1 'box'", "edge 2-1 (10, 0, 10)-(0, 0, 10) is used by 3 faces"},
+        {"t_junction.mod", "cell 1 'west'", "vertex 8 (-10, 0, 5) lies on edge 1-0 (-10, 0, 10)-(-10, 0, 0) but the faces along that edge do not pass through it (a T-junction)"},
+        {"t_junction.mod", "cell 1 'west'", "opening 1: its first three rim points are collinear and give no plane"},
+        {"twin_shape.mod", "cell 1 'west'", "opening 1 and its twin, cell 2 'east' opening 1, differ in shape"},
+        {"misspelt_tag.mod", "cell 1 'west'", "117 words after the record are skipped: 'MSEH east VERTICES 8 NORMALS 0 TEXCOORDS 0 ...' (a misspelt record tag?"},
+        {"extra_face.mod", "cell 1 'west'", "16 words after the record are skipped: 'FACE 4 MATERIAL 0 3 0 0 2 ...' (more faces than the record's face count says?)"},
+        {"no_faces.mod", "cell 2 'empty'", "the record has no faces"},
+        {"repeated_record.mod", "cell 3 'east'", "the record repeats cell 2 'east'"},
+        {"huge_coordinate.mod", "cell 1 'west'", "vertex 2 (30000, 0, 10) lies 30000 out along an axis"},
+        {"loader_faults.mod", "cell 1 'index'", "face 6: vertex index 9 is outside the record's 8 vertices"},
+        {"loader_faults.mod", "cell 2 'negative'", "the normal count -2 is negative"},
+        {"loader_faults.mod", "cell 3 'collinear'", "face 1: its first three points are collinear or repeated"},
+        {"loader_faults.mod", "cell 4 'word'", "vertex 3 cannot be read"},
+    };
+}
+
+TEST(Check, EachFaultIsNamedWithItsCell)
+{
+    for (const FaultCase& fault : kFaults)
+    {
+        SCOPED_TRACE(fault.m_szFixture);
+        const Checked checked = Check(kFixtures + fault.m_szFixture);
+        EXPECT_EQ(CHECK_FAULTS, checked.m_nStatus);
+        EXPECT_EQ(1u, checked.Count(fault.m_szCell, fault.m_szWords)) << checked.Text();
+    }
+}
+
+TEST(Check, FindingLinesNameTheFileAndTheRecordsLineAndEndWithASummary)
+{
+    const Checked checked = Check(kFixtures + "unlinked.mod");
+    ASSERT_EQ(3u, checked.m_Lines.size()) << checked.Text();
+    // The records' tags stand on lines 3 and 30.
+    EXPECT_EQ(0u, checked.m_Lines[0].find(kFixtures + "unlinked.mod:3: cell 1 'west': opening 1 at (0, 3, 5)"));
+    EXPECT_EQ(0u, checked.m_Lines[1].find(kFixtures + "unlinked.mod:30: cell 2 'east': opening 1"));
+    EXPECT_EQ(kFixtures + "unlinked.mod: 2 findings in 2 of 2 cells", checked.m_Lines[2]);
+}
+
+TEST(Check, SoundLevelsHaveNoFinding)
+{
+    for (const std::string& path :
+         {std::string(QUORLIN_SOURCE_DIR) + "/levels/TestLevel.mod", kFixtures + "sound.mod"})
+    {
+        const Checked checked = Check(path);
+        EXPECT_EQ(CHECK_SOUND, checked.m_nStatus) << checked.Text();
+        ASSERT_EQ(1u, checked.m_Lines.size()) << checked.Text();
+        EXPECT_EQ(0u, checked.m_Lines[0].find(path + ": sound ("));
+    }
+    EXPECT_EQ(kFixtures + "sound.mod: sound (2 cells, 1 linked pair of openings)",
+              Check(kFixtures + "sound.mod").m_Lines[0]);
+}
+
+TEST(Check, UnreadableFilesAreToldApart)
+{
+    const Checked missing = Check(kFixtures + "no-such-level.mod");
+    EXPECT_EQ(CHECK_UNREADABLE, missing.m_nStatus);
+    ASSERT_EQ(2u, missing.m_Lines.size());
+    EXPECT_NE(std::string::npos, missing.m_Lines[0].find("cannot be opened: No such file or directory"));
+    EXPECT_EQ(kFixtures + "no-such-level.mod: unreadable", missing.m_Lines[1]);
+
+    const Checked folder = Check(kFixtures);
+    EXPECT_EQ(CHECK_UNREADABLE, folder.m_nStatus) << folder.Text();
+
+    std::ostringstream out;
+    EXPECT_EQ(CHECK_UNREADABLE, CheckLevelText("no records here, only Me and mesh\n", "words.mod", out, false));
+    EXPECT_NE(std::string::npos, out.str().find("holds no mesh record")) << out.str();
+}
+
+TEST(Check, CommentLinesAreNotSkippedText)
+{
+    std::ostringstream out;
+    const std::string sound = "# a comment line\n   # an indented one, MESH in it\n";
+    const int status = CheckLevelText(sound + "MESH a VERTICES 0 NORMALS 0 TEXCOORDS 0 FACES 0 POSITIONS NORMALLIST "
+                                              "TEXCOORDLIST\ntrailing words # not a comment\n",
+                                      "text.mod", out, false);
+    EXPECT_EQ(CHECK_FAULTS, status);
+    // A record tag inside a comment still opens a record: the reader knows no
+    // comments, only skipped words.
+    EXPECT_NE(std::string::npos, out.str().find("text.mod:2: cell 1 'in': the vertex count cannot be read")) << out.str();
+    EXPECT_NE(std::string::npos, out.str().find("text.mod:3: cell 2 'a': the record has no faces")) << out.str();
+    EXPECT_NE(std::string::npos, out.str().find("text.mod:4: cell 2 'a': 6 words after the record are skipped: "
+                                                "'trailing words # not a comment'"))
+        << out.str();
+    EXPECT_EQ(std::string::npos, out.str().find("a comment line")) << out.str();
+}
+
+TEST(Check, JsonHoldsTheSameFindings)
+{
+    const Checked text = Check(kFixtures + "loader_faults.mod");
+    const Checked json = Check(kFixtures + "loader_faults.mod", true);
+    EXPECT_EQ(text.m_nStatus, json.m_nStatus);
+    const std::string document = json.Text();
+    EXPECT_EQ(0u, document.find("{\"file\": \"" + kFixtures + "loader_faults.mod\", \"status\": \"faults\", \"cells\": 4, \"findings\": ["));
+    EXPECT_NE(std::string::npos,
+              document.find("{\"cell\": 2, \"name\": \"negative\", \"line\": 34, \"kind\": \"loader\", \"text\": \"the normal count -2 is negative\"}"))
+        << document;
+    EXPECT_NE(std::string::npos, document.find("\"summary\": \"" + kFixtures + "loader_faults.mod: 4 findings in 4 of 4 cells\"}"));
+
+    std::ostringstream out;
+    EXPECT_EQ(CHECK_UNREADABLE, CheckLevelText("", "say \"\\\n.mod", out, true));
+    EXPECT_EQ(0u, out.str().find("{\"file\": \"say \\\"\\\\\\u000a.mod\", \"status\": \"unreadable\""))
+        << out.str();
+}

@@ -1,0 +1,66 @@
+// quorlin-level gen: the shipped level is exactly what the generator writes,
+// and the command answers its usage like every program.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/level/gen.h"
+
+namespace
+{
+    // Runs the command with its words, keeping what it prints.
+    int Gen(std::vector<std::string> words, std::string& out, std::string& err)
+    {
+        words.insert(words.begin(), "gen");
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(&word[0]);
+        argv.push_back(nullptr);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int status = RunGen(int(words.size()), argv.data());
+        out = testing::internal::GetCapturedStdout();
+        err = testing::internal::GetCapturedStderr();
+        return status;
+    }
+}
+
+TEST(Gen, ShippedLevelIsTheGeneratorsOutput)
+{
+    std::ifstream in(std::string(QUORLIN_SOURCE_DIR) + "/levels/TestLevel.mod", std::ios::binary);
+    std::stringstream shipped;
+    shipped << in.rdbuf();
+    std::string out, err;
+    ASSERT_EQ(0, Gen({"--shipped"}, out, err)) << err;
+    EXPECT_EQ(shipped.str(), out) << "regenerate with: quorlin-level gen --shipped > levels/TestLevel.mod";
+    EXPECT_EQ("", err);
+
+    ASSERT_EQ(0, Gen({"--shipped", "--map"}, out, err));
+    EXPECT_EQ(shipped.str(), out);
+    EXPECT_NE(std::string::npos, err.find("Top-down map"));
+}
+
+TEST(Gen, UsageOnStdoutForHelpAndOnStderrForMistakes)
+{
+    std::string out, err;
+    EXPECT_EQ(0, Gen({"--help"}, out, err));
+    EXPECT_EQ(0u, out.find("usage: quorlin-level gen --shipped"));
+    EXPECT_EQ("", err);
+
+    const std::vector<std::vector<std::string>> mistakes = {
+        {}, {"--grid", "0", "3"}, {"--grid", "65", "1"}, {"--grid", "2"}, {"--shipped", "--grid", "2", "2"}, {"--bogus"}};
+    for (const std::vector<std::string>& words : mistakes)
+    {
+        EXPECT_EQ(2, Gen(words, out, err));
+        EXPECT_EQ("", out);
+        EXPECT_EQ(0u, err.find("usage: quorlin-level gen"));
+    }
+    EXPECT_EQ(0, Gen({"--grid", "2", "3"}, out, err));
+    size_t rooms = 0;
+    for (size_t at = out.find("\nMESH room"); at != std::string::npos; at = out.find("\nMESH room", at + 1))
+        ++rooms;
+    EXPECT_EQ(6u, rooms);
+}

@@ -1,0 +1,355 @@
+// quorlin-level check (see check.h): reading with the reader's hooks, the
+// build, and the report.
+#include "tools/level/check.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <map>
+#include <sstream>
+
+#include "tools/level/findings.h"
+#include "world/portal.h"
+
+namespace
+{
+    // More findings of one kind in one cell than this are summed up in one
+    // line: a level exported the wrong way round would otherwise fill pages.
+    const int kMaxSameKind = 10;
+    // Words of skipped text quoted in its finding.
+    const size_t kQuotedWords = 8;
+
+    struct SkippedText
+    {
+        long m_nRecord = -1;  // the record it follows
+        long m_nLine = 0;
+        size_t m_nWords = 0;
+        std::string m_Quote;
+        bool m_bTagLike = false;  // the first word starts with M: a misspelt record tag?
+    };
+
+    // Collects what the reader tells: where records start, skipped text
+    // (comment lines, which start with '#', aside), and the loader's faults.
+    class Observer : public LevelReadObserver
+    {
+    public:
+        explicit Observer(const std::string& text) : m_Text(text) {}
+
+        void RecordTag(std::streamoff end) override
+        {
+            m_RecordLines.push_back(LineAt(Start(end, 0)));
+            m_bOpen = false;
+        }
+
+        void SkippedToken(const std::string& token, std::streamoff end) override
+        {
+            const size_t start = Start(end, token.size());
+            if (IsComment(start))
+                return;
+            if (!m_bOpen)
+            {
+                SkippedText skipped;
+                skipped.m_nRecord = long(m_RecordLines.size()) - 1;
+                skipped.m_nLine = LineAt(start);
+                skipped.m_bTagLike = token[0] == 'M' || token[0] == 'm';
+                m_Skipped.push_back(skipped);
+                m_bOpen = true;
+            }
+            SkippedText& skipped = m_Skipped.back();
+            if (++skipped.m_nWords <= kQuotedWords)
+                skipped.m_Quote += (skipped.m_nWords > 1 ? " " : "") + token.substr(0, 40);
+            else if (skipped.m_nWords == kQuotedWords + 1)
+                skipped.m_Quote += " ...";
+        }
+
+        void Fault(const std::string& reason) override
+        {
+            m_Faults.push_back(std::make_pair(long(m_RecordLines.size()) - 1, reason));
+        }
+
+        std::vector<long> m_RecordLines;
+        std::vector<SkippedText> m_Skipped;
+        std::vector<std::pair<long, std::string>> m_Faults;
+
+    private:
+        const std::string& m_Text;
+        bool m_bOpen = false;
+        // Lines are counted forwards from the last position asked for.
+        size_t m_nCounted = 0;
+        long m_nLine = 1;
+
+        size_t Start(std::streamoff end, size_t length) const
+        {
+            const size_t after = end < 0 ? m_Text.size() : std::min(size_t(end), m_Text.size());
+            return after >= length ? after - length : 0;
+        }
+
+        long LineAt(size_t offset)
+        {
+            if (offset < m_nCounted)
+            {
+                m_nCounted = 0;
+                m_nLine = 1;
+            }
+            m_nLine += long(std::count(m_Text.begin() + long(m_nCounted), m_Text.begin() + long(offset), '\n'));
+            m_nCounted = offset;
+            return m_nLine;
+        }
+
+        bool IsComment(size_t offset) const
+        {
+            const size_t lineStart = offset == 0 ? 0 : m_Text.rfind('\n', offset - 1) + 1;
+            const size_t first = m_Text.find_first_not_of(" \t\r", lineStart);
+            return first != std::string::npos && m_Text[first] == '#';
+        }
+    };
+
+    // The level build reports its progress on standard output; the check's
+    // output is its findings.
+    class QuietCout
+    {
+    public:
+        QuietCout() : m_pSaved(std::cout.rdbuf(m_Sink.rdbuf())) {}
+        ~QuietCout() { std::cout.rdbuf(m_pSaved); }
+        QuietCout(const QuietCout&) = delete;
+        QuietCout& operator=(const QuietCout&) = delete;
+
+    private:
+        std::ostringstream m_Sink;
+        std::streambuf* m_pSaved;
+    };
+
+    std::string Json(const std::string& text)
+    {
+        std::string out = "\"";
+        for (unsigned char c : text)
+        {
+            if (c == '"' || c == '\\')
+                out += std::string("\\") + char(c);
+            else if (c < 0x20)
+            {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                out += escaped;
+            }
+            else
+                out += char(c);
+        }
+        return out + "\"";
+    }
+
+    // Writes the findings and the summary, and answers the status.
+    int Report(const std::string& name, const LevelModel& model, const std::vector<long>& recordLines,
+               const std::vector<Finding>& findings, size_t linkedPairs, bool unreadable, std::ostream& out,
+               bool json)
+    {
+        std::vector<bool> cellsAtFault(model.size(), false);
+        for (const Finding& finding : findings)
+        {
+            if (finding.m_nRecord >= 0)
+                cellsAtFault[size_t(finding.m_nRecord)] = true;
+        }
+        const size_t faultyCells = size_t(std::count(cellsAtFault.begin(), cellsAtFault.end(), true));
+        const int status = unreadable ? CHECK_UNREADABLE : findings.empty() ? CHECK_SOUND : CHECK_FAULTS;
+        std::string summary;
+        if (status == CHECK_UNREADABLE)
+            summary = "unreadable";
+        else if (status == CHECK_SOUND)
+            summary = "sound (" + std::to_string(model.size()) + " cells, " + std::to_string(linkedPairs) +
+                      (linkedPairs == 1 ? " linked pair" : " linked pairs") + " of openings)";
+        else
+            summary = std::to_string(findings.size()) + (findings.size() == 1 ? " finding" : " findings") + " in " +
+                      std::to_string(faultyCells) + " of " + std::to_string(model.size()) + " cells";
+
+        auto lineOf = [&](const Finding& finding) -> long {
+            if (finding.m_nLine > 0)
+                return finding.m_nLine;
+            return finding.m_nRecord >= 0 && size_t(finding.m_nRecord) < recordLines.size()
+                       ? recordLines[size_t(finding.m_nRecord)]
+                       : 0;
+        };
+
+        if (json)
+        {
+            static const char* const kStatus[] = {"sound", "faults", "unreadable"};
+            out << "{\"file\": " << Json(name) << ", \"status\": \"" << kStatus[status]
+                << "\", \"cells\": " << model.size() << ", \"findings\": [";
+            for (size_t i = 0; i < findings.size(); ++i)
+            {
+                const Finding& finding = findings[i];
+                out << (i == 0 ? "\n  " : ",\n  ") << "{\"cell\": ";
+                if (finding.m_nRecord >= 0)
+                    out << finding.m_nRecord + 1 << ", \"name\": " << Json(model[size_t(finding.m_nRecord)]->m_Name);
+                else
+                    out << "null, \"name\": null";
+                out << ", \"line\": " << lineOf(finding) << ", \"kind\": " << Json(finding.m_Kind)
+                    << ", \"text\": " << Json(finding.m_Text) << "}";
+            }
+            out << (findings.empty() ? "" : "\n") << "], \"summary\": " << Json(name + ": " + summary) << "}\n";
+            return status;
+        }
+
+        std::map<std::pair<long, std::string>, int> seen;
+        for (const Finding& finding : findings)
+        {
+            const int count = ++seen[std::make_pair(finding.m_nRecord, finding.m_Kind)];
+            if (count > kMaxSameKind)
+                continue;
+            const long line = lineOf(finding);
+            out << name;
+            if (line > 0)
+                out << ":" << line;
+            out << ": ";
+            if (finding.m_nRecord >= 0)
+                out << CellName(model, size_t(finding.m_nRecord)) << ": ";
+            out << finding.m_Text << "\n";
+        }
+        for (const auto& entry : seen)
+        {
+            if (entry.second <= kMaxSameKind)
+                continue;
+            out << name << ": ";
+            if (entry.first.first >= 0)
+                out << CellName(model, size_t(entry.first.first)) << ": ";
+            out << "and " << (entry.second - kMaxSameKind) << " more " << entry.first.second << " findings\n";
+        }
+        out << name << ": " << summary << "\n";
+        return status;
+    }
+
+    int ReportUnreadable(const std::string& name, const std::string& reason, std::ostream& out, bool json)
+    {
+        Finding finding;
+        finding.m_Kind = "unreadable";
+        finding.m_Text = reason;
+        return Report(name, LevelModel(), std::vector<long>(), std::vector<Finding>(1, finding), 0, true, out, json);
+    }
+
+    void PrintUsage(std::ostream& out)
+    {
+        out << "usage: quorlin-level check FILE [--json]\n"
+               "  One line per finding (FILE:LINE: cell N 'name': what is wrong), then a summary line.\n"
+               "  --json   the same as one JSON document\n"
+               "  Exit status: 0 sound, 1 faults, 2 unreadable (or a usage error).\n";
+    }
+}
+
+int CheckLevelText(const std::string& text, const std::string& name, std::ostream& out, bool json)
+{
+    std::istringstream in(text);
+    Observer observer(text);
+    LevelModel model;
+    std::string error;
+    ReadLevelModel(in, name, model, error, &observer);
+    if (model.empty())
+        return ReportUnreadable(name, error, out, json);
+    std::vector<Finding> findings;
+
+    CheckedLevel level;
+    std::vector<Cell> cells(model.size());
+    std::vector<CellEdges> edges(model.size());
+    {
+        QuietCout quiet;
+        for (size_t i = 0; i < model.size(); ++i)
+            BuildCell(*model[i], cells[i], &edges[i]);
+        LinkPortals(cells);
+    }
+    level.m_pModel = &model;
+    level.m_pCells = &cells;
+    level.m_pEdges = &edges;
+    level.m_Incomplete.assign(model.size(), false);
+
+    for (const auto& fault : observer.m_Faults)
+    {
+        Finding finding;
+        finding.m_nRecord = fault.first;
+        finding.m_Kind = "loader";
+        finding.m_Text = fault.second;
+        findings.push_back(finding);
+        level.m_Incomplete[size_t(fault.first)] = true;
+    }
+    FindFaults(level, findings);
+    for (const SkippedText& skipped : observer.m_Skipped)
+    {
+        Finding finding;
+        finding.m_nRecord = skipped.m_nRecord;
+        finding.m_nLine = skipped.m_nLine;
+        finding.m_Kind = "skipped-text";
+        finding.m_Text = std::to_string(skipped.m_nWords) + (skipped.m_nWords == 1 ? " word" : " words") +
+                         (skipped.m_nRecord < 0 ? " before the first record" : " after the record") +
+                         " are skipped: '" + skipped.m_Quote + "' (" +
+                         (skipped.m_bTagLike ? "a misspelt record tag? A record starts with a word beginning \"ME\""
+                                             : "more faces than the record's face count says?") +
+                         ")";
+        findings.push_back(finding);
+    }
+    std::stable_sort(findings.begin(), findings.end(),
+                     [](const Finding& a, const Finding& b) { return a.m_nRecord < b.m_nRecord; });
+
+    size_t linkedPairs = 0;
+    for (const Cell& cell : cells)
+    {
+        for (const Portal* portal : cell.m_Portals)
+            linkedPairs += portal->m_pTwin && portal->m_pTwin->m_pTwin == portal ? 1 : 0;
+    }
+    const int status = Report(name, model, observer.m_RecordLines, findings, linkedPairs / 2, false, out, json);
+    ReleaseLevel(cells);
+    return status;
+}
+
+int CheckLevelFile(const std::string& path, std::ostream& out, bool json)
+{
+    std::string text;
+    errno = 0;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    bool failed = file == nullptr;
+    if (file)
+    {
+        char buffer[65536];
+        size_t got = 0;
+        while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+            text.append(buffer, got);
+        failed = std::ferror(file) != 0;
+        std::fclose(file);
+    }
+    if (failed)
+    {
+        const std::string reason = "Level file \"" + path + "\" cannot be " + (file ? "read" : "opened") +
+                                   (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string());
+        return ReportUnreadable(path, reason, out, json);
+    }
+    return CheckLevelText(text, path, out, json);
+}
+
+int RunCheck(int argc, char** argv)
+{
+    std::string path;
+    bool json = false;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        if (arg == "--help")
+        {
+            PrintUsage(std::cout);
+            return 0;
+        }
+        if (arg == "--json")
+            json = true;
+        else if (path.empty() && !arg.empty() && arg[0] != '-')
+            path = arg;
+        else
+        {
+            std::cerr << "quorlin-level check: unexpected '" << arg << "'\n";
+            PrintUsage(std::cerr);
+            return 2;
+        }
+    }
+    if (path.empty())
+    {
+        PrintUsage(std::cerr);
+        return 2;
+    }
+    return CheckLevelFile(path, std::cout, json);
+}

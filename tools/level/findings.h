@@ -1,0 +1,50 @@
+// The rules a level is checked against, over what the test bed's reader and
+// level build made of it.
+//
+// The loader refuses a level only for faults it cannot build around; many
+// more leave a level that loads and then shows holes, black doorways or walls
+// that vanish. Each rule here names one such fault in the words of the level's
+// author: which cell (record), which face or opening, where, and by how much.
+// Geometry is compared in double precision with a tolerance of a thousandth
+// of a unit, far below anything the camera can show and far above the
+// rounding of the file's numbers.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "world/cell.h"
+#include "world/levelbuild.h"
+#include "world/levelfile.h"
+
+struct Finding
+{
+    long m_nRecord = -1;   // the record (cell) from 0, or -1 for the file as a whole
+    std::string m_Kind;    // a short fixed name, e.g. "unlinked-opening"
+    std::string m_Text;    // what is wrong, for the level's author
+    long m_nLine = 0;      // line in the file, 0 when the record's own line applies
+};
+
+// A level as the checker holds it: the records, the cells built from them
+// and linked, and what the build saw of each cell's edges.
+struct CheckedLevel
+{
+    const LevelModel* m_pModel = nullptr;
+    const std::vector<Cell>* m_pCells = nullptr;
+    const std::vector<CellEdges>* m_pEdges = nullptr;
+    // Records the reader could not read whole (a face left out, the text cut
+    // short): their openings say more about the fault than about the level,
+    // so the opening rules pass them over.
+    std::vector<bool> m_Incomplete;
+};
+
+// Appends the findings of every rule, record by record in file order.
+void FindFaults(const CheckedLevel& level, std::vector<Finding>& findings);
+
+// "cell N 'name'", the way every finding names a cell (N counts from 1, as
+// the loader's messages count records).
+std::string CellName(const LevelModel& model, size_t record);
+
+// A coordinate or a distance for a message: at most three decimals, no
+// trailing zeros.
+std::string Number(double value);
