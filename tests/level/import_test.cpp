@@ -2,6 +2,7 @@
 // levels that the test bed's own build links; bad OBJ is refused in one line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "leveltest.h"
+#include "objects/camera.h"
 #include "tools/level/import.h"
 #include "world/levelbuild.h"
 #include "world/portal.h"
@@ -117,6 +119,25 @@ TEST(Import, HandWrittenSceneBuildsIntoCellsWithEveryPortalTwinned)
     }
     EXPECT_EQ(cells[0].m_Portals[0]->GetLinkedCell(), &cells[1]);
     EXPECT_EQ(cells[2].m_Portals[0]->GetLinkedCell(), &cells[1]);
+
+    // The camera walks it as it walks the test bed: eye 3 above the floor,
+    // from the room north through the corridor into the hall.
+    {
+        Camera camera(&cells[0]);
+        camera.SetPosition(4.0f, 3.0f, 6.0f);
+        std::vector<const Cell*> path = {&cells[0]};
+        for (int step = 0; step < 200 && camera.GetPosition().z > -10.0f; ++step)
+        {
+            camera.MoveForward(0.1f);
+            camera.UpdateVisibility();
+            if (camera.GetCell() != path.back())
+                path.push_back(camera.GetCell());
+        }
+        EXPECT_LT(camera.GetPosition().z, -10.0f) << "nothing stopped the walk";
+        EXPECT_EQ(path, (std::vector<const Cell*>{&cells[0], &cells[1], &cells[2]}));
+        std::vector<SceneObject*>& objects = cells[0].m_Objects;
+        objects.erase(std::remove(objects.begin(), objects.end(), &camera), objects.end());
+    }
     ReleaseLevel(cells);
 }
 
@@ -296,7 +317,7 @@ TEST(Import, CommandWritesTheLevelAndSaysWhatItChanged)
         leveltest::RunCommand(RunImport, {"import", leveltest::FixturePath("three_rooms_door_off.obj")});
     EXPECT_EQ(off.m_nStatus, 1) << off.m_Err;
     EXPECT_EQ(off.m_Out.rfind("# Quorlin level model: 3 cells", 0), 0u);
-    EXPECT_NE(off.m_Err.find("cell 2 'Corridor': opening 1 at (4, 1.5, -6) has no twin"), std::string::npos)
+    EXPECT_NE(off.m_Err.find("cell 2 'Corridor': opening 1 at (4, 1.75, -6) has no twin"), std::string::npos)
         << off.m_Err;
     EXPECT_NE(off.m_Err.find("0.25 away from cell 3 'Hall' opening 1"), std::string::npos) << off.m_Err;
 
