@@ -380,7 +380,7 @@ void WritePlan(std::ostream& out, const std::vector<Cell>& cells, const std::vec
     const float base = frame.Height() + 4.0f;
     svg << "<g id=\"key\" font-size=\"12\" fill=\"#111\">\n"
         << "<text x=\"" << kBorder << "\" y=\"22\" font-size=\"14\">" << Escaped(title) << "</text>\n"
-        << "<text x=\"" << kBorder << "\" y=\"40\">north (-z) is up, east (+x) to the right; cells numbered by record from 1, as check numbers them</text>\n"
+        << "<text x=\"" << kBorder << "\" y=\"40\">north (-z) up, east (+x) right; cells numbered from 1, as check numbers them</text>\n"
         << "<line x1=\"" << kBorder << "\" y1=\"" << base << "\" x2=\"" << kBorder + 24.0f << "\" y2=\"" << base
         << "\" stroke=\"" << kLinkedColour << "\" stroke-width=\"4\"/>\n"
         << "<text x=\"" << kBorder + 30.0f << "\" y=\"" << base + 4.0f << "\">portal linked</text>\n"
