@@ -246,7 +246,7 @@ TEST(Import, ObjectsAndGroupsEachBecomeACellWithAWordForAName)
                              "f 1 2 3 4\n"
                              "g left wing\nf 5 8 7 6\nf 1 5 6 2\n"
                              "o \nf 4 3 7 8\n"
-                             "g Store\nusemtl Brick\nf 1 4 8 5\nusemtl Stone\nf 2 6 7 3\n";
+                             "g _Store_\nusemtl Brick\nf 1 4 8 5\nusemtl Stone\nf 2 6 7 3\n";
     std::vector<MeshRecord> records;
     ImportReport report;
     std::string error;
@@ -255,7 +255,7 @@ TEST(Import, ObjectsAndGroupsEachBecomeACellWithAWordForAName)
     EXPECT_EQ(records[0].m_Name, "cell_0") << "faces before any object";
     EXPECT_EQ(records[1].m_Name, "left_wing");
     EXPECT_EQ(records[2].m_Name, "cell_2");
-    EXPECT_EQ(records[3].m_Name, "Store") << "a change of material stays in the group";
+    EXPECT_EQ(records[3].m_Name, "_Store_") << "a change of material stays in the group";
     EXPECT_EQ(records[3].m_Faces.size(), 2u);
     EXPECT_EQ(records[1].m_Vertices.size(), 6u) << "only the vertices the object's faces use";
 }

@@ -16,7 +16,6 @@
 
 #include "tools/level/check.h"
 
-
 namespace
 {
     const char* const kUsage = "usage: quorlin-level import SCENE.obj > level.mod\n";
@@ -30,22 +29,28 @@ namespace
 
     std::string Quoted(const std::string& name) { return "'" + name + "'"; }
 
-    // One word, as the level file's record name must be.
+    // The longest word the level file format promises to read.
+    const size_t kLongestName = 255;
+
+    bool IsBlank(char c)
+    {
+        const unsigned char u = static_cast<unsigned char>(c);
+        return u <= ' ' || u == 0x7F;
+    }
+
+    // One word, as the level file's record name must be: the object's name
+    // with blanks inside it turned into underscores, or a made-up one.
     std::string CellName(const std::string& objName, size_t index)
     {
-        std::string name;
-        for (char c : objName)
-        {
-            const unsigned char u = static_cast<unsigned char>(c);
-            name += (u <= ' ' || u == 0x7F) ? '_' : c;
-        }
-        const size_t first = name.find_first_not_of('_');
-        const size_t last = name.find_last_not_of('_');
-        if (first == std::string::npos)
+        const auto first = std::find_if_not(objName.begin(), objName.end(), IsBlank);
+        const auto last = std::find_if_not(objName.rbegin(), objName.rend(), IsBlank).base();
+        if (first >= last)
         {
             return "cell_" + std::to_string(index);
         }
-        return name.substr(first, last - first + 1);
+        std::string name(first, last);
+        std::replace_if(name.begin(), name.end(), IsBlank, '_');
+        return name.substr(0, kLongestName);
     }
 
     // The right-hand normal of the whole outline (Newell's method): seen
@@ -215,7 +220,7 @@ namespace
             }
             ObjObject object;
             object.m_Name = shape.name;
-            const std::string where = "object " + Quoted(shape.name) + ", face ";
+            const std::string where = "object " + Quoted(CellName(shape.name, objects.size())) + ", face ";
             size_t next = 0;
             for (size_t f = 0; f < shape.mesh.num_face_vertices.size(); ++f)
             {
@@ -262,7 +267,7 @@ namespace
                     MeshRecord& record, ImportReport& report, std::string& error)
     {
         record.m_Name = CellName(object.m_Name, index);
-        const std::string where = "object " + Quoted(object.m_Name) + ", face ";
+        const std::string where = "object " + Quoted(record.m_Name) + ", face ";
 
         std::vector<int> used;
         for (const ObjFace& face : object.m_Faces)
@@ -289,7 +294,7 @@ namespace
         }
         if (record.m_Vertices.size() > MAX_MESH_VERTICES)
         {
-            error = "object " + Quoted(object.m_Name) + " has " + std::to_string(record.m_Vertices.size()) +
+            error = "object " + Quoted(record.m_Name) + " has " + std::to_string(record.m_Vertices.size()) +
                     " vertices; a cell can have at most " + std::to_string(MAX_MESH_VERTICES);
             return false;
         }
