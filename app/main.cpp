@@ -1,5 +1,6 @@
-// Entry point of the test bed: the window, the callbacks, the renderer, the
-// application's start-up and the GLUT main loop.
+// Entry point of the test bed: the command line, the window, the callbacks,
+// the renderer, the application's start-up and the GLUT main loop.
+#include "app/options.h"
 #include "app/platform.h"
 #include "app/shell.h"
 
@@ -9,7 +10,10 @@
 #include <GL/gl.h>
 #include <GL/glut.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 void PlatformInitWindowSystem(int* argc, char** argv)
 {
@@ -32,7 +36,29 @@ namespace
 
 int main(int argc, char** argv)
 {
-    PlatformInitWindowSystem(&argc, argv);
+    // The command line is read before GLUT starts, so that --help and a
+    // mistake are answered without a display.
+    std::string error;
+    switch (ParseCommandLine(argc, argv, g_Options, error))
+    {
+    case COMMAND_HELP:
+        PrintUsage(stdout);
+        return 0;
+    case COMMAND_ERROR:
+        std::fprintf(stderr, "quorlin: %s\n", error.c_str());
+        PrintUsage(stderr);
+        return 2;
+    case COMMAND_RUN:
+        break;
+    }
+
+    // GLUT gets the program's name and its own options only.
+    std::vector<char*> glutArgv(1, argv[0]);
+    for (std::string& arg : g_Options.m_GlutArgs)
+        glutArgv.push_back(&arg[0]);
+    int glutArgc = int(glutArgv.size());
+    glutArgv.push_back(nullptr);
+    PlatformInitWindowSystem(&glutArgc, glutArgv.data());
     glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGB | GLUT_DEPTH);
     glutInitWindowSize(600, 600);
     PlatformCreateWindow("Quorlin Test1");

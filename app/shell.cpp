@@ -3,6 +3,7 @@
 // replay on the right mouse button.
 #include "app/shell.h"
 
+#include "app/start.h"
 #include "librenderer/renderer.h"
 #include "libplayback/gamecontroller.h"
 #include "libplayback/keyboard.h"
@@ -25,10 +26,20 @@ bool g_bLeftButton = false, g_bMiddleButton = false;
 
 const char* const g_szLevelFile = "TestLevel.mod";
 const char* const g_szReplayFile = "poo.rpy";
+ShellOptions g_Options;
 
 namespace
 {
-    const float kStartX = -5.0f, kStartY = 3.0f, kStartZ = 5.0f;
+    StartPlace s_Start;
+
+    // Puts the camera at the start, facing the start's way, in its cell.
+    void PlaceAtStart(Camera& camera)
+    {
+        camera.SetPosition(s_Start.m_vPosition.x, s_Start.m_vPosition.y, s_Start.m_vPosition.z);
+        camera.m_Angles.Y() = s_Start.m_fYaw;
+        if (s_Start.m_nCell < g_Cells.size())
+            camera.m_pCell = &g_Cells[s_Start.m_nCell];
+    }
 
     void DrawCameraMarker(Camera& camera)
     {
@@ -106,9 +117,7 @@ namespace
         if (Camera* camera = GetMainCamera())
         {
             camera->Reset();
-            camera->SetPosition(kStartX, kStartY, kStartZ);
-            if (!g_Cells.empty())
-                camera->m_pCell = &g_Cells[0];
+            PlaceAtStart(*camera);
         }
         g_bRecording = false;
     }
@@ -146,10 +155,23 @@ bool InitApplication()
 {
     new KeyboardControllerFactory();
 
-    if (!LoadLevel(g_szLevelFile, g_Cells))
+    const std::string level = g_Options.m_LevelFile.empty() ? g_szLevelFile : g_Options.m_LevelFile;
+    if (!LoadLevel(level.c_str(), g_Cells))
         return false;
 
-    CreateCamera();
+    std::string note, error;
+    if (!ChooseStart(g_Cells, g_Options, s_Start, note, error))
+    {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        std::fflush(stderr);
+        return false;
+    }
+    if (!note.empty())
+    {
+        std::printf("%s\n", note.c_str());
+        std::fflush(stdout);
+    }
+    PlaceAtStart(*CreateCamera());
 
     GetRenderer()->EnableDepthTest();
     GetRenderer()->EnableCulling();

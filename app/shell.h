@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/framestep.h"
+#include "app/options.h"
 
 #include <cstdint>
 #include <string>
@@ -21,13 +22,18 @@ extern int32_t g_nMouseX, g_nMouseY;
 extern bool g_bLeftButton, g_bMiddleButton;
 
 // File names the shell reads and writes, in the working directory.
-extern const char* const g_szLevelFile;  // "TestLevel.mod"
+extern const char* const g_szLevelFile;  // "TestLevel.mod", unless the command line names a level
 extern const char* const g_szReplayFile; // "poo.rpy"
+
+// What the command line asked for; main fills it before InitApplication.
+extern ShellOptions g_Options;
 
 // Start-up work after the window exists: input, level, camera, renderer
 // state, controller bindings and the recording. Returns false after printing
-// one line on standard error when the level cannot be built or the replay
-// file cannot be created; the caller then ends the process with status 1.
+// one line on standard error when the level cannot be built, the start point
+// given lies in no cell, or the replay file cannot be created; the caller
+// then ends the process with status 1. When the camera cannot start at the
+// usual start point, one line on standard output says where it starts.
 bool InitApplication();
 void BindActions();
 void DrawAllCells();

@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 
@@ -20,6 +21,33 @@ namespace
 {
     // Numbered candidates tried for a taken name: name1 ... name9999.
     constexpr int MAX_NAME_SUFFIX = 9999;
+
+    // For every name that MakeUniqueNodeName has had to number: each number
+    // below the one kept here gives a taken node name, so the search for the
+    // lowest free number can start there instead of at 1. Creating nodes
+    // keeps that true; deleting a node whose name is such a numbered name
+    // lowers the number to it. Nodes leave the registry only through
+    // DeleteNamedNode and DestroyAllNodes, which keep this up to date.
+    std::map<std::string, int> s_FirstFreeSuffix;
+
+    // The name is gone: every base it could be a numbered candidate of
+    // (base + 1 to 4 digits, no leading zero) has that number free again.
+    void ForgetNumberedName(const std::string& name)
+    {
+        size_t digits = 0;
+        while (digits < 4 && digits < name.size() && name[name.size() - 1 - digits] >= '0' &&
+               name[name.size() - 1 - digits] <= '9')
+        {
+            ++digits;
+            const size_t split = name.size() - digits;
+            if (name[split] == '0')
+                continue;
+            std::map<std::string, int>::iterator it = s_FirstFreeSuffix.find(name.substr(0, split));
+            const int number = std::atoi(name.c_str() + split);
+            if (it != s_FirstFreeSuffix.end() && number < it->second)
+                it->second = number;
+        }
+    }
 
     // A script number truncated toward zero. Values no 64-bit integer holds
     // (and NaN) give 0, which is never a type number.
@@ -55,8 +83,10 @@ namespace
         Node* node = it->second;
         // Out of both maps before its destructor runs, so nothing it calls
         // can find it half-destroyed.
+        const std::string deleted = it->first;
         g_NodesByName.erase(it);
         g_NodesById.erase(node->m_nId);
+        ForgetNumberedName(deleted);
         delete node;
     }
 
@@ -226,15 +256,18 @@ bool MakeUniqueNodeName(std::string& name)
         return true;
     // Only node names are checked from here: a type name with a number
     // (Ball1) is an ordinary node name.
-    for (int idx = 1; idx <= MAX_NAME_SUFFIX; ++idx)
+    int& firstFree = s_FirstFreeSuffix.emplace(name, 1).first->second;
+    for (int idx = firstFree; idx <= MAX_NAME_SUFFIX; ++idx)
     {
         std::string candidate = name + std::to_string(idx);
         if (!FindNodeByName(candidate))
         {
+            firstFree = idx;
             name = candidate;
             return true;
         }
     }
+    firstFree = MAX_NAME_SUFFIX + 1;
     return false;
 }
 
@@ -243,6 +276,7 @@ void DestroyAllNodes()
     std::map<std::string, Node*> nodes;
     nodes.swap(g_NodesByName);
     g_NodesById.clear();
+    s_FirstFreeSuffix.clear();
     for (std::pair<const std::string, Node*>& entry : nodes)
         delete entry.second;
 

@@ -1,12 +1,21 @@
 // Level build: cells from mesh records, portals from rim edges, and portal
-// pairing. The build runs once at start-up and uses plain linear scans, which
-// suit levels of a few dozen cells.
+// pairing. Every step is a lookup rather than a scan, so the build grows with
+// the size of the level, in any record order, while finding exactly the
+// portals, outlines and pairs (and printing the lines) that plain scans over
+// every edge and every portal would.
 #include "world/levelbuild.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstddef>
+#include <functional>
 #include <iostream>
+#include <queue>
 #include <string>
+#include <utility>
+
+#include "world/portalgrid.h"
 
 namespace
 {
@@ -28,6 +37,118 @@ namespace
         }
         return true;
     }
+
+    // Chains a cell's rim edges into loops, one loop per opening. A chain
+    // starts with the first edge left in the list; then, over and
+    // over, the first edge of the list that ends where some chain edge starts
+    // goes in directly before the first such chain edge, until no edge of the
+    // list ends where a chain edge starts. A chain only grows, so an edge that
+    // can join stays able to: the edges ending at a vertex are queued by list
+    // place when a chain edge starting there joins, and the lowest place
+    // queued is the edge that joins next. On a well-formed rim that edge
+    // always goes in at the front of the chain, found at once; only a vertex
+    // that several rims share makes the search walk further along.
+    class RimChains
+    {
+    public:
+        explicit RimChains(const std::vector<Edge>& rim) : m_Rim(rim), m_Taken(rim.size(), false)
+        {
+            assert(rim.size() < UINT32_MAX);
+            std::vector<uint32_t> byEnd(rim.size());
+            for (size_t e = 0; e < rim.size(); ++e)
+            {
+                byEnd[e] = uint32_t(e);
+            }
+            std::stable_sort(byEnd.begin(), byEnd.end(),
+                             [&rim](uint32_t a, uint32_t b) { return rim[a].m_nTo < rim[b].m_nTo; });
+            m_Ends.reserve(rim.size());
+            for (size_t k = 0; k < byEnd.size(); ++k)
+            {
+                if (k == 0 || rim[byEnd[k]].m_nTo != rim[byEnd[k - 1]].m_nTo)
+                {
+                    m_Ends.push_back(End{rim[byEnd[k]].m_nTo, uint32_t(k), 0});
+                }
+            }
+            m_ByEnd.swap(byEnd);
+            std::vector<uint32_t> ready;
+            ready.reserve(rim.size());
+            m_Ready = ReadyQueue(std::greater<uint32_t>(), std::move(ready));
+        }
+
+        // The next chain, last edge first; false once every edge is chained.
+        bool Next(std::vector<Edge>& reversed)
+        {
+            while (m_nFirst < m_Rim.size() && m_Taken[m_nFirst])
+            {
+                ++m_nFirst;
+            }
+            if (m_nFirst == m_Rim.size())
+            {
+                return false;
+            }
+            ++m_nChain;
+            reversed.clear();
+            Take(m_nFirst, reversed, 0);
+            while (!m_Ready.empty())
+            {
+                const uint32_t e = m_Ready.top();
+                m_Ready.pop();
+                if (m_Taken[e])
+                {
+                    continue;
+                }
+                size_t at = reversed.size();
+                while (reversed[at - 1].m_nFrom != m_Rim[e].m_nTo)
+                {
+                    --at;
+                    assert(at > 0);
+                }
+                Take(e, reversed, at);
+            }
+            return true;
+        }
+
+    private:
+        // The rim edges that end at one vertex: m_ByEnd from m_nBegin up to
+        // the next End's, and the chain that last queued them.
+        struct End
+        {
+            int32_t m_nVertex;
+            uint32_t m_nBegin;
+            uint32_t m_nChain;
+        };
+
+        void Take(size_t e, std::vector<Edge>& reversed, size_t at)
+        {
+            m_Taken[e] = true;
+            reversed.insert(reversed.begin() + std::ptrdiff_t(at), m_Rim[e]);
+            const int32_t start = m_Rim[e].m_nFrom;
+            std::vector<End>::iterator end = std::lower_bound(
+                m_Ends.begin(), m_Ends.end(), start, [](const End& a, int32_t v) { return a.m_nVertex < v; });
+            if (end == m_Ends.end() || end->m_nVertex != start || end->m_nChain == m_nChain)
+            {
+                return;
+            }
+            end->m_nChain = m_nChain;
+            const size_t stop = end + 1 == m_Ends.end() ? m_ByEnd.size() : (end + 1)->m_nBegin;
+            for (size_t k = end->m_nBegin; k < stop; ++k)
+            {
+                if (!m_Taken[m_ByEnd[k]])
+                {
+                    m_Ready.push(m_ByEnd[k]);
+                }
+            }
+        }
+
+        const std::vector<Edge>& m_Rim;
+        std::vector<bool> m_Taken;
+        std::vector<uint32_t> m_ByEnd;  // list places sorted by end vertex
+        std::vector<End> m_Ends;        // by vertex
+        using ReadyQueue = std::priority_queue<uint32_t, std::vector<uint32_t>, std::greater<uint32_t>>;
+        ReadyQueue m_Ready;             // lowest list place first
+        size_t m_nFirst = 0;            // no edge before this place is left
+        uint32_t m_nChain = 0;
+    };
 }
 
 // The reader has checked faces; a portal, though, is whatever loop of rim
@@ -49,22 +170,15 @@ bool CheckPortal(const Portal& portal, std::string& reason)
     return true;
 }
 
-void AddEdge(int32_t a, int32_t b, std::vector<Edge>& edges)
-{
-    for (Edge& edge : edges)
-    {
-        if ((edge.m_nFrom == a && edge.m_nTo == b) || (edge.m_nFrom == b && edge.m_nTo == a))
-        {
-            ++edge.m_nUses;
-            return;
-        }
-    }
-    edges.push_back(Edge{a, b, 1});
-}
-
 void FindPortals(const MeshRecord& record, std::vector<Portal*>& portals, CellEdges* pEdges)
 {
-    std::vector<Edge> edges;
+    size_t sides = 0;
+    for (const MeshFace& face : record.m_Faces)
+    {
+        sides += face.m_nCount;
+    }
+    // A closed shell uses every edge twice.
+    EdgeList list(sides / 2 + 1);
     for (const MeshFace& face : record.m_Faces)
     {
         const uint32_t* indices = face.m_pIndices.get();
@@ -73,10 +187,11 @@ void FindPortals(const MeshRecord& record, std::vector<Portal*>& portals, CellEd
         // the way the portal outline is chained.
         for (uint32_t k = 1; k < count; ++k)
         {
-            AddEdge(int32_t(indices[k]), int32_t(indices[k - 1]), edges);
+            AddEdge(int32_t(indices[k]), int32_t(indices[k - 1]), list);
         }
-        AddEdge(int32_t(indices[0]), int32_t(indices[count - 1]), edges);
+        AddEdge(int32_t(indices[0]), int32_t(indices[count - 1]), list);
     }
+    std::vector<Edge> edges = list.Release();
     std::cout << "\nEDGES At start " << edges.size() << std::endl;
     if (pEdges)
     {
@@ -96,52 +211,32 @@ void FindPortals(const MeshRecord& record, std::vector<Portal*>& portals, CellEd
     edges.resize(kept);
     std::cout << "EDGES At end " << edges.size() << std::endl;
 
-    std::vector<Edge> chain;
-    while (!edges.empty())
+    RimChains chains(edges);
+    std::vector<Edge> reversed;
+    reversed.reserve(edges.size());
+    while (chains.Next(reversed))
     {
-        chain.assign(1, edges.front());
-        edges.erase(edges.begin());
-
-        // Grow the chain backwards: an edge that ends where a chain edge
-        // starts goes in front of it. Restart after every insertion.
-        bool found = true;
-        while (found)
-        {
-            found = false;
-            for (size_t e = 0; e < edges.size() && !found; ++e)
-            {
-                for (size_t l = 0; l < chain.size(); ++l)
-                {
-                    if (chain[l].m_nFrom == edges[e].m_nTo)
-                    {
-                        chain.insert(chain.begin() + l, edges[e]);
-                        edges.erase(edges.begin() + e);
-                        found = true;
-                        break;
-                    }
-                }
-            }
-        }
-
-        // Reversing the chain's start vertices gives an outline that runs
-        // clockwise seen from inside the cell.
+        // The chain's start vertices in reverse chain order run clockwise
+        // seen from inside the cell.
         Portal* portal = new Portal;
-        portal->m_Vertices.reserve(chain.size());
-        for (const Edge& edge : chain)
+        portal->m_Vertices.reserve(reversed.size());
+        for (const Edge& edge : reversed)
         {
             const XVector& v = record.m_Vertices[uint32_t(edge.m_nFrom)];
-            portal->m_Vertices.insert(portal->m_Vertices.begin(), XVector(v.x, v.y, v.z, 1.0f));
+            portal->m_Vertices.push_back(XVector(v.x, v.y, v.z, 1.0f));
         }
         portals.push_back(portal);
         if (pEdges)
         {
-            pEdges->m_Rims.push_back(chain);
+            pEdges->m_Rims.emplace_back(reversed.rbegin(), reversed.rend());
         }
     }
 }
 
 void BuildCell(const MeshRecord& record, Cell& cell, CellEdges* pEdges)
 {
+    cell.m_Vertices.reserve(record.m_Vertices.size());
+    cell.m_Polygons.reserve(record.m_Faces.size());
     for (const XVector& v : record.m_Vertices)
     {
         cell.m_Vertices.push_back(XVector(v.x, v.y, v.z, 1.0f));
@@ -157,39 +252,48 @@ void BuildCell(const MeshRecord& record, Cell& cell, CellEdges* pEdges)
         }
         const std::vector<XVector>& v = record.m_Vertices;
         polygon.m_Plane.FromPoints(v[face.m_pIndices[0]], v[face.m_pIndices[1]], v[face.m_pIndices[2]]);
-        cell.m_Polygons.push_back(polygon);
+        cell.m_Polygons.push_back(std::move(polygon));
     }
     FindPortals(record, cell.m_Portals, pEdges);
 }
 
 void LinkPortals(std::vector<Cell>& cells)
 {
+    // Every portal numbered in linking order (cell order, then portal order),
+    // its centre taken once.
+    std::vector<Portal*> portals;
+    std::vector<XVector> centres;
+    std::vector<size_t> firstOfCell(cells.size() + 1, 0);
     for (size_t i = 0; i < cells.size(); ++i)
     {
+        firstOfCell[i] = portals.size();
         for (Portal* portal : cells[i].m_Portals)
         {
+            portals.push_back(portal);
+            centres.push_back(portal->GetCentre());
+        }
+    }
+    firstOfCell[cells.size()] = portals.size();
+    const PortalGrid grid(centres);
+
+    for (size_t i = 0; i < cells.size(); ++i)
+    {
+        for (size_t p = firstOfCell[i]; p < firstOfCell[i + 1]; ++p)
+        {
+            Portal* portal = portals[p];
             portal->m_pCell = &cells[i];
             if (portal->m_pTwin)
             {
                 continue;
             }
-            const XVector centre = portal->GetCentre();
-            bool linked = false;
-            for (size_t k = i + 1; k < cells.size() && !linked; ++k)
+            // Only later cells are searched. The first partner wins; one that
+            // an earlier portal already took is taken over.
+            const size_t match = grid.FirstNear(centres[p], firstOfCell[i + 1]);
+            if (match != PortalGrid::NOT_FOUND)
             {
-                for (Portal* other : cells[k].m_Portals)
-                {
-                    // The first partner wins; one that an earlier portal
-                    // already took is taken over.
-                    if (Length(centre - other->GetCentre()) < 0.1f)
-                    {
-                        portal->m_pTwin = other;
-                        other->m_pTwin = portal;
-                        std::cout << "FoundMatch" << std::endl;
-                        linked = true;
-                        break;
-                    }
-                }
+                portal->m_pTwin = portals[match];
+                portals[match]->m_pTwin = portal;
+                std::cout << "FoundMatch" << std::endl;
             }
         }
     }

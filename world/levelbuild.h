@@ -14,16 +14,9 @@
 #include <vector>
 
 #include "world/cell.h"
+#include "world/edgelist.h"
 #include "world/levelfile.h"
 #include "world/portal.h"
-
-// One undirected edge of a cell, with the number of face sides that use it.
-struct Edge
-{
-    int32_t m_nFrom;
-    int32_t m_nTo;
-    int32_t m_nUses;
-};
 
 // What the build saw of one cell's edges, for a level checker.
 struct CellEdges
@@ -52,11 +45,11 @@ void FindPortals(const MeshRecord& record, std::vector<Portal*>& portals, CellEd
 // least three points, the first three spanning a plane. False with a reason.
 bool CheckPortal(const Portal& portal, std::string& reason);
 
-// Counts the undirected edge a-b in the list.
-void AddEdge(int32_t a, int32_t b, std::vector<Edge>& edges);
-
-// Sets every portal's m_pCell and pairs portals of different cells whose
-// centres lie less than 0.1 apart.
+// Sets every portal's m_pCell and pairs each portal that no earlier cell has
+// linked with the first portal, in cell order then portal order, of a later
+// cell whose centre lies less than LINK_DISTANCE away, whether or not that
+// one is linked already (the later link replaces its twin). One "FoundMatch"
+// line per pair made.
 void LinkPortals(std::vector<Cell>& cells);
 
 // Deletes every portal of the cells and empties the list (the portals are

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "libportals/plane.h"
+#include "world/textnumbers.h"
 
 namespace
 {
@@ -36,7 +37,7 @@ namespace
     bool ReadCount(std::istream& in, int32_t& count, const char* what, std::string* pError)
     {
         std::string word;
-        if (!(in >> word >> count))
+        if (!(in >> word) || !ReadNumber(in, count))
         {
             Fail(in, pError, Unreadable(in, std::string("the ") + what));
             return false;
@@ -66,7 +67,7 @@ namespace
         double value = 0.0;
         for (int64_t i = 0; i < count; ++i)
         {
-            if (!(in >> value))
+            if (!ReadNumber(in, value))
             {
                 Fail(in, pError, Unreadable(in, std::string(what) + " number " + std::to_string(i + 1)));
                 return false;
@@ -139,7 +140,11 @@ void SetCount(MeshFace& face, uint32_t count)
 std::istream& ReadFaceEntry(std::istream& in, uint32_t& index)
 {
     int32_t dropped = 0;
-    return in >> index >> dropped >> dropped;
+    if (ReadNumber(in, index) && ReadNumber(in, dropped))
+    {
+        ReadNumber(in, dropped);
+    }
+    return in;
 }
 
 std::istream& ReadFace(std::istream& in, MeshFace& face, std::string* pError)
@@ -155,7 +160,7 @@ std::istream& ReadFace(std::istream& in, MeshFace& face, std::string* pError)
     }
     int32_t material = 0;
     std::string word;
-    if (!(in >> word >> material))
+    if (!(in >> word) || !ReadNumber(in, material))
     {
         return Fail(in, pError, Unreadable(in, "the material number"));
     }
@@ -208,7 +213,7 @@ std::istream& ReadMesh(std::istream& in, MeshRecord& record, std::string* pError
     for (int32_t i = 0; i < vertexCount; ++i)
     {
         float x = 0.0f, y = 0.0f, z = 0.0f;
-        if (!(in >> x >> y >> z))
+        if (!ReadNumber(in, x) || !ReadNumber(in, y) || !ReadNumber(in, z))
         {
             return Fail(in, pError, Unreadable(in, "vertex " + std::to_string(i + 1)));
         }
@@ -224,22 +229,23 @@ std::istream& ReadMesh(std::istream& in, MeshRecord& record, std::string* pError
     record.m_Faces.clear();
     for (int32_t f = 0; f < faceCount; ++f)
     {
-        const std::string where = "face " + std::to_string(f + 1) + ": ";
+        // Spelled out only for a message: most faces never need it.
+        const auto where = [f]() { return "face " + std::to_string(f + 1) + ": "; };
         MeshFace face;
         std::string reason;
         if (!ReadFace(in, face, &reason))
         {
-            return Fail(in, pError, where + reason);
+            return Fail(in, pError, where() + reason);
         }
         const FaceFault fault = CheckFace(record, face, reason);
         if (fault != FACE_SOUND)
         {
             if (!pObserver)
             {
-                return Fail(in, pError, where + reason);
+                return Fail(in, pError, where() + reason);
             }
             // The face was read in full, so the text is still in step.
-            pObserver->Fault(where + reason);
+            pObserver->Fault(where() + reason);
             if (fault == FACE_BAD_INDEX)
             {
                 continue;

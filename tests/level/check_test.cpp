@@ -106,7 +106,8 @@ TEST(Check, FindingLinesNameTheFileAndTheRecordsLineAndEndWithASummary)
 TEST(Check, SoundLevelsHaveNoFinding)
 {
     for (const std::string& path :
-         {std::string(QUORLIN_SOURCE_DIR) + "/levels/TestLevel.mod", kFixtures + "sound.mod"})
+         {std::string(QUORLIN_SOURCE_DIR) + "/levels/TestLevel.mod", kFixtures + "sound.mod",
+          kFixtures + "away_from_origin.mod"})
     {
         const Checked checked = Check(path);
         EXPECT_EQ(CHECK_SOUND, checked.m_nStatus) << checked.Text();

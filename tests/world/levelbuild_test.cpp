@@ -56,11 +56,12 @@ namespace
 
 TEST(LevelBuild, AddEdgeCountsUndirectedEdges)
 {
-    std::vector<Edge> edges;
-    AddEdge(1, 2, edges);
-    AddEdge(2, 3, edges);
-    AddEdge(2, 1, edges);
-    AddEdge(1, 2, edges);
+    EdgeList list;
+    AddEdge(1, 2, list);
+    AddEdge(2, 3, list);
+    AddEdge(2, 1, list);
+    AddEdge(1, 2, list);
+    const std::vector<Edge>& edges = list.Edges();
     ASSERT_EQ(2u, edges.size());
     EXPECT_EQ(1, edges[0].m_nFrom);
     EXPECT_EQ(2, edges[0].m_nTo);

@@ -167,13 +167,18 @@ namespace
     }
     BENCHMARK(BM_VisibilityPass_StartView);
 
-    void BM_LevelBuild_Grid(benchmark::State& state)
+    std::vector<MeshRecord> RecordsOf(const BoxLevel& level)
     {
-        const BoxLevel level = MakeGridLevel(int(state.range(0)), int(state.range(0)));
         std::vector<MeshRecord> records(level.m_Cells.size());
         std::string error;
         for (size_t i = 0; i < records.size(); ++i)
             level.MakeMesh(i, records[i], error);
+        return records;
+    }
+
+    // Builds and links the records' cells once per iteration.
+    void BuildLevelLoop(benchmark::State& state, const std::vector<MeshRecord>& records)
+    {
         for (auto _ : state)
         {
             QuietStdout quiet;
@@ -184,7 +189,27 @@ namespace
             ReleaseLevel(cells);
         }
     }
+
+    void BM_LevelBuild_Grid(benchmark::State& state)
+    {
+        const BoxLevel level = MakeGridLevel(int(state.range(0)), int(state.range(0)));
+        const std::vector<MeshRecord> records = RecordsOf(level);
+        BuildLevelLoop(state, records);
+    }
     BENCHMARK(BM_LevelBuild_Grid)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
+
+    // The same build with the records in a random order, and larger: the
+    // cells of an opening lie far apart in the file.
+    void BM_LevelBuild_GridShuffled(benchmark::State& state)
+    {
+        BoxLevel level = MakeGridLevel(int(state.range(0)), int(state.range(0)));
+        std::mt19937 random(7);
+        std::shuffle(level.m_Cells.begin(), level.m_Cells.end(), random);
+        const std::vector<MeshRecord> records = RecordsOf(level);
+        BuildLevelLoop(state, records);
+        state.counters["cells"] = double(records.size());
+    }
+    BENCHMARK(BM_LevelBuild_GridShuffled)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
 
     // A frustum through a square portal clipping a larger square that
     // straddles it: the inner step of every deeper portal.
@@ -208,4 +233,23 @@ namespace
     BENCHMARK(BM_FrustumClassifyAndClip);
 }
 
-BENCHMARK_MAIN();
+namespace
+{
+    void PrintUsage()
+    {
+        std::printf("usage: quorlin-bench [--benchmark_filter=REGEX] [--benchmark_repetitions=N] [...]\n"
+                    "Google Benchmark's options:\n");
+        benchmark::PrintDefaultHelp();
+    }
+}
+
+// BENCHMARK_MAIN, with the program's own usage for --help.
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv, PrintUsage);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -102,7 +102,12 @@ namespace
             for (size_t c = 0; c < m_Cells.size(); ++c)
             {
                 for (size_t k = 0; k < m_Cells[c].m_Portals.size(); ++k)
-                    m_Openings[m_Cells[c].m_Portals[k]] = std::make_pair(c, k);
+                {
+                    const Portal* portal = m_Cells[c].m_Portals[k];
+                    m_Openings[portal] = std::make_pair(c, k);
+                    if (portal->m_pTwin)
+                        m_Claimants[portal->m_pTwin].push_back(portal);
+                }
             }
         }
 
@@ -131,6 +136,7 @@ namespace
         const std::vector<bool>& m_Incomplete;
         std::vector<Finding>& m_Findings;
         std::map<const Portal*, std::pair<size_t, size_t>> m_Openings;  // portal -> (cell, index)
+        std::map<const Portal*, std::vector<const Portal*>> m_Claimants;  // portal -> those naming it their twin
         std::unordered_map<size_t, std::vector<size_t>> m_RecordsByHash;
 
         void Add(size_t record, const char* kind, const std::string& text)
@@ -425,17 +431,9 @@ namespace
                 return;
             }
 
-            // Every portal that names this one as its twin: linking lets a later
-            // claimant take a twin over, so only one of them is linked back.
-            std::vector<const Portal*> claimants;
-            for (const Cell& cell : m_Cells)
-            {
-                for (const Portal* other : cell.m_Portals)
-                {
-                    if (other->m_pTwin == &portal)
-                        claimants.push_back(other);
-                }
-            }
+            // Linking lets a later claimant take a twin over, so of several
+            // portals naming this one their twin only one is linked back.
+            const std::vector<const Portal*>& claimants = m_Claimants[&portal];
             if (claimants.size() >= 2)
             {
                 std::string text = name + " is claimed as twin by " + std::to_string(claimants.size()) + " openings:";

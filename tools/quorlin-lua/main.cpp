@@ -4,7 +4,8 @@
 // when there is none or it is "-") in a state with the standard libraries,
 // the node functions, the IRender and IGameEntity method tables, RenderAll
 // and the host's node types Ball and Lamp. A script error is printed on
-// standard error and gives exit status 1; a usage error gives 2.
+// standard error and gives exit status 1; a usage error gives 2. --help
+// prints the usage on standard output.
 #include <cstdio>
 #include <cstring>
 
@@ -14,9 +15,15 @@
 
 int main(int argc, char** argv)
 {
+    const char* const usage = "usage: quorlin-lua [script.lua | -]\n";
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0)
+    {
+        std::fputs(usage, stdout);
+        return 0;
+    }
     if (argc > 2)
     {
-        std::fprintf(stderr, "usage: quorlin-lua [script.lua | -]\n");
+        std::fputs(usage, stderr);
         return 2;
     }
     const char* path = (argc == 2 && std::strcmp(argv[1], "-") != 0) ? argv[1] : nullptr;

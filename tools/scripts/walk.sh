@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# A scripted walk through the shipped level under a private Xvfb server:
-# walks, turns, drops spheres, shows the overview and all cells, then replays
-# the recording and quits, taking screenshots on the way.
-#   walk.sh PROGRAM WORKDIR SHOTDIR
+# A scripted walk under a private Xvfb server: walks, turns, drops spheres,
+# shows the overview and all cells, then replays the recording and quits,
+# taking screenshots on the way. The walk is made for the shipped level
+# (TestLevel.mod in WORKDIR); ARGS (a level, --start ...) go on to the
+# program, which then walks that level the same way.
+#   walk.sh PROGRAM WORKDIR SHOTDIR [ARGS...]
 set -euo pipefail
 PROGRAM=$1
 WORKDIR=$2
 SHOTS=$3
+shift 3
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/xvfb.sh"
 
@@ -16,7 +19,7 @@ quorlin_start_xvfb
 trap quorlin_stop_xvfb EXIT
 
 cd "$WORKDIR"
-"$PROGRAM" >"$SHOTS/stdout.txt" 2>"$SHOTS/stderr.txt" &
+"$PROGRAM" "$@" >"$SHOTS/stdout.txt" 2>"$SHOTS/stderr.txt" &
 PID=$!
 quorlin_wait_window 20
 

@@ -74,6 +74,7 @@ namespace
         bool m_bList = false;
         bool m_bAt = false;
         Placement m_At;
+        bool m_bHelp = false;  // --help: the usage is printed, nothing else to do
     };
 
     bool ParseLong(const char* text, long low, long high, long& value)
@@ -95,6 +96,14 @@ namespace
             return false;
         value = number;
         return true;
+    }
+
+    void PrintUsage(FILE* out)
+    {
+        std::fprintf(out,
+                     "usage: %s [level.mod ...] [--placements N] [--seed S] [--save-worst DIR] [--list] "
+                     "[--at CELL X Y Z YAW]\n",
+                     kProgram);
     }
 
     // Fills options from the command line; on bad input prints one line on
@@ -153,12 +162,15 @@ namespace
             {
                 options.m_Levels.push_back(arg);
             }
+            else if (arg == "--help")
+            {
+                PrintUsage(stdout);
+                options.m_bHelp = true;
+                return true;
+            }
             else
             {
-                std::fprintf(stderr,
-                             "usage: %s [level.mod ...] [--placements N] [--seed S] [--save-worst DIR] [--list] "
-                             "[--at CELL X Y Z YAW]\n",
-                             kProgram);
+                PrintUsage(stderr);
                 return false;
             }
         }
@@ -783,6 +795,8 @@ int main(int argc, char** argv)
     Options options;
     if (!ParseOptions(argc, argv, options))
         return 2;
+    if (options.m_bHelp)
+        return 0;
 
     // Levels first: a bad file is reported without a display.
     std::vector<Level> levels(options.m_Levels.size());

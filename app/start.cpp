@@ -1,0 +1,103 @@
+// Where the camera starts (see start.h).
+#include "app/start.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "world/portal.h"
+
+namespace
+{
+    // The usual start point stands this high above the shipped level's floor.
+    const float kEyeHeight = 3.0f;
+    // The camera keeps its radius off the ceiling.
+    const float kHeadroom = 0.05f;
+
+    std::string Point(const XVector& p)
+    {
+        char text[96];
+        std::snprintf(text, sizeof text, "(%g, %g, %g)", p.x, p.y, p.z);
+        return text;
+    }
+
+    // Narrows [low, high] to where the vertical line through (x, z) lies on
+    // the inner side of the plane.
+    void ClipVertical(const Plane& plane, float x, float z, float& low, float& high)
+    {
+        const float rest = plane.nx * x + plane.nz * z + plane.d;
+        if (plane.ny > 1e-6f)
+            low = std::max(low, -rest / plane.ny);
+        else if (plane.ny < -1e-6f)
+            high = std::min(high, -rest / plane.ny);
+    }
+
+    // The mean of the cell's corners, which lies inside a convex cell, raised
+    // to the eye height above the floor below it.
+    XVector Centre(const Cell& cell)
+    {
+        XVector centre(0.0f, 0.0f, 0.0f, 1.0f);
+        float lowest = INFINITY, highest = -INFINITY;
+        for (const XVector& v : cell.m_Vertices)
+        {
+            centre += v;
+            lowest = std::min(lowest, v.y);
+            highest = std::max(highest, v.y);
+        }
+        if (cell.m_Vertices.empty())
+            return StartPlace().m_vPosition;
+        centre /= float(cell.m_Vertices.size());
+        centre.w = 1.0f;
+
+        float floor = -INFINITY, ceiling = INFINITY;
+        for (const Polygon& wall : cell.m_Polygons)
+            ClipVertical(wall.m_Plane, centre.x, centre.z, floor, ceiling);
+        for (const Portal* portal : cell.m_Portals)
+            ClipVertical(portal->GetPlane(), centre.x, centre.z, floor, ceiling);
+        floor = std::isfinite(floor) ? floor : lowest;
+        ceiling = std::isfinite(ceiling) ? ceiling : highest;
+        centre.y = floor + kEyeHeight <= ceiling - kHeadroom ? floor + kEyeHeight : (floor + ceiling) * 0.5f;
+        return centre;
+    }
+}
+
+bool CellHolds(const Cell& cell, const XVector& point)
+{
+    if (!cell.IsClear(point, 0.0f))
+        return false;
+    for (const Portal* portal : cell.m_Portals)
+    {
+        if (portal->GetPlane().Distance(point) < 0.0f)
+            return false;
+    }
+    return true;
+}
+
+bool ChooseStart(const std::vector<Cell>& cells, const ShellOptions& options, StartPlace& place, std::string& note,
+                 std::string& error)
+{
+    note.clear();
+    place = StartPlace();
+    if (options.m_bStart)
+    {
+        place.m_vPosition = XVector(options.m_fStartX, options.m_fStartY, options.m_fStartZ, 1.0f);
+        place.m_fYaw = options.m_fStartYaw;
+        for (size_t i = 0; i < cells.size(); ++i)
+        {
+            if (CellHolds(cells[i], place.m_vPosition))
+            {
+                place.m_nCell = i;
+                return true;
+            }
+        }
+        error = "The start point " + Point(place.m_vPosition) + " lies in no cell of the level";
+        return false;
+    }
+    if (CellHolds(cells[0], place.m_vPosition))
+        return true;
+    const XVector usual = place.m_vPosition;
+    place.m_vPosition = Centre(cells[0]);
+    note = "The first cell does not hold the start point " + Point(usual) + ": starting at its centre " +
+           Point(place.m_vPosition);
+    return true;
+}

@@ -1,0 +1,38 @@
+// Where the camera starts.
+//
+// The usual start point (-5, 3, 5), facing north, suits the shipped level,
+// whose first cell holds it. Another level's first cell may not: the camera
+// would stand outside every wall and see nothing. So without a start point
+// of its own the camera then starts at the first cell's centre, at the usual
+// eye height above its floor, and says so; a start point given on the command
+// line starts the camera in the cell that holds it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "libmath/vector.h"
+#include "world/cell.h"
+
+struct StartPlace
+{
+    size_t m_nCell = 0;
+    XVector m_vPosition = XVector(-5.0f, 3.0f, 5.0f, 1.0f);
+    float m_fYaw = 0.0f;
+};
+
+// True when the point lies on the inner side of every wall and every opening
+// of the (convex) cell, or on one of them.
+bool CellHolds(const Cell& cell, const XVector& point);
+
+// Chooses the start for the level (which has at least one cell). With
+// options.m_bStart the given point and yaw, in the first cell that holds the
+// point; false with a one-line reason when none does. Otherwise the usual
+// start point when the first cell holds it; if not, that cell's centre at
+// the usual eye height above its floor (lower in a cell too low for it),
+// with one line for the user in note. note is empty when there is nothing to
+// say.
+bool ChooseStart(const std::vector<Cell>& cells, const ShellOptions& options, StartPlace& place, std::string& note,
+                 std::string& error);

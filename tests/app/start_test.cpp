@@ -1,0 +1,135 @@
+// Where the camera starts: the usual start point when the first cell holds
+// it, else that cell's centre at eye height (lower in a low cell) with a
+// note; a given start point in the cell that holds it, or a refusal.
+#include "app/start.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "libmath/eulerangles.h"
+#include "world/levelbuild.h"
+
+namespace
+{
+    // A box cell with its faces wound counter-clockwise seen from inside; the
+    // wall at x = x1 is left open when openEast, the wall at x = x0 when
+    // openWest.
+    std::string Box(const std::string& name, float x0, float x1, float y0, float y1, float z0, float z1,
+                    bool openWest, bool openEast)
+    {
+        const float corners[8][3] = {{x0, y0, z0}, {x0, y0, z1}, {x1, y0, z1}, {x1, y0, z0},
+                                     {x0, y1, z0}, {x1, y1, z0}, {x1, y1, z1}, {x0, y1, z1}};
+        std::vector<std::string> faces = {"0 1 2 3", "4 5 6 7", "0 3 5 4", "1 7 6 2"};
+        if (!openWest)
+            faces.push_back("0 4 7 1");
+        if (!openEast)
+            faces.push_back("3 2 6 5");
+        std::string text = "MESH " + name + " VERTICES 8 NORMALS 0 TEXCOORDS 0 FACES " +
+                           std::to_string(faces.size()) + " POSITIONS\n";
+        for (const auto& c : corners)
+            text += std::to_string(c[0]) + " " + std::to_string(c[1]) + " " + std::to_string(c[2]) + "\n";
+        text += "NORMALLIST TEXCOORDLIST\n";
+        for (const std::string& face : faces)
+        {
+            text += "FACE 4 MATERIAL 0 ";
+            for (char c : face)
+                text += c == ' ' ? std::string("  ") : std::string(1, c) + " 0 0";
+            text += "\n";
+        }
+        return text;
+    }
+
+    std::vector<Cell> Load(const std::string& text)
+    {
+        const std::string path = testing::TempDir() + "quorlin_start_" + std::to_string(getpid()) + ".mod";
+        std::ofstream(path) << text;
+        std::vector<Cell> cells;
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(LoadLevel(path.c_str(), cells));
+        testing::internal::GetCapturedStdout();
+        std::remove(path.c_str());
+        return cells;
+    }
+
+    ShellOptions StartAt(float x, float y, float z, float yaw)
+    {
+        ShellOptions options;
+        options.m_bStart = true;
+        options.m_fStartX = x;
+        options.m_fStartY = y;
+        options.m_fStartZ = z;
+        options.m_fStartYaw = yaw;
+        return options;
+    }
+}
+
+TEST(Start, TheUsualPointWhenTheFirstCellHoldsIt)
+{
+    std::vector<Cell> cells = Load(Box("west", -10, 0, 0, 6, 0, 10, false, true) + Box("east", 0, 10, 0, 6, 0, 10, true, false));
+    StartPlace place;
+    std::string note, error;
+    ASSERT_TRUE(ChooseStart(cells, ShellOptions(), place, note, error));
+    EXPECT_EQ("", note);
+    EXPECT_EQ(0u, place.m_nCell);
+    EXPECT_EQ(-5.0f, place.m_vPosition.x);
+    EXPECT_EQ(3.0f, place.m_vPosition.y);
+    EXPECT_EQ(5.0f, place.m_vPosition.z);
+    EXPECT_EQ(0.0f, place.m_fYaw);
+    ReleaseLevel(cells);
+}
+
+TEST(Start, OtherwiseTheFirstCellsCentreAtEyeHeightWithANote)
+{
+    // Far from the origin, the floor at y = 2: the centre of the first box's
+    // corners is (105, 5, 25), its floor 2 below that line.
+    std::vector<Cell> cells =
+        Load(Box("west", 100, 110, 2, 10, 20, 30, false, true) + Box("east", 110, 120, 2, 10, 20, 30, true, false));
+    StartPlace place;
+    std::string note, error;
+    ASSERT_TRUE(ChooseStart(cells, ShellOptions(), place, note, error));
+    EXPECT_EQ(0u, place.m_nCell);
+    EXPECT_FLOAT_EQ(105.0f, place.m_vPosition.x);
+    EXPECT_FLOAT_EQ(5.0f, place.m_vPosition.y);
+    EXPECT_FLOAT_EQ(25.0f, place.m_vPosition.z);
+    EXPECT_EQ("The first cell does not hold the start point (-5, 3, 5): starting at its centre (105, 5, 25)", note);
+    EXPECT_TRUE(CellHolds(cells[0], place.m_vPosition));
+    ReleaseLevel(cells);
+
+    // A room 2 high has no room for the eye at 3: half way up instead.
+    cells = Load(Box("low", 100, 110, 0, 2, 20, 30, false, false));
+    ASSERT_TRUE(ChooseStart(cells, ShellOptions(), place, note, error));
+    EXPECT_FLOAT_EQ(1.0f, place.m_vPosition.y);
+    ReleaseLevel(cells);
+}
+
+TEST(Start, AGivenPointStartsInTheCellThatHoldsIt)
+{
+    std::vector<Cell> cells = Load(Box("west", -10, 0, 0, 6, 0, 10, false, true) + Box("east", 0, 10, 0, 6, 0, 10, true, false));
+    StartPlace place;
+    std::string note, error;
+    ASSERT_TRUE(ChooseStart(cells, StartAt(7, 1.5f, 2, 90), place, note, error));
+    EXPECT_EQ("", note);
+    EXPECT_EQ(1u, place.m_nCell);
+    EXPECT_EQ(7.0f, place.m_vPosition.x);
+    EXPECT_EQ(1.5f, place.m_vPosition.y);
+    EXPECT_EQ(2.0f, place.m_vPosition.z);
+    EXPECT_EQ(90.0f, place.m_fYaw);
+
+    EXPECT_FALSE(ChooseStart(cells, StartAt(7, 7, 2, 0), place, note, error));
+    EXPECT_EQ("The start point (7, 7, 2) lies in no cell of the level", error);
+    ReleaseLevel(cells);
+}
+
+TEST(Start, AYawOf90FacesWest)
+{
+    XEulerAngles angles(XYZ);
+    angles.Y() = 90.0f;
+    const XVector forward = angles.AsMatrix() * XVector(0.0f, 0.0f, -1.0f, 1.0f);
+    EXPECT_NEAR(-1.0f, forward.x, 1e-6f);
+    EXPECT_NEAR(0.0f, forward.z, 1e-6f);
+}
