@@ -11,6 +11,7 @@
 #include <GL/glut.h>
 
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -59,6 +60,7 @@ int main(int argc, char** argv)
     int glutArgc = int(glutArgv.size());
     glutArgv.push_back(nullptr);
     PlatformInitWindowSystem(&glutArgc, glutArgv.data());
+    g_VisibilityPass = g_Options.m_Pass;
     glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGB | GLUT_DEPTH);
     glutInitWindowSize(600, 600);
     PlatformCreateWindow("Quorlin Test1");

@@ -43,6 +43,16 @@ namespace
         return count >= 5 && ReadNumber(words[4], options.m_fStartYaw) ? 5 : 4;
     }
 
+    int ReadPass(char** words, int count, ShellOptions& options, std::string& error)
+    {
+        if (count < 2 || !ParseVisibilityPass(words[1], options.m_Pass))
+        {
+            error = "--pass wants designed or exact";
+            return -1;
+        }
+        return 2;
+    }
+
     int ReadHelp(char**, int, ShellOptions& options, std::string&)
     {
         options.m_bHelp = true;
@@ -70,6 +80,8 @@ namespace
     const Option kOptions[] = {
         {"--start", "X Y Z [YAW]", ReadStart,
          "start at (X, Y, Z), turned YAW degrees (default 0: facing north, -z; 90: west)"},
+        {"--pass", "designed|exact", ReadPass,
+         "the visibility pass: the designed one (default), or the exact one that misses nothing"},
         {"--help", "", ReadHelp, "print this and exit"},
         {"-display", "DISPLAY", ReadGlutValue, nullptr},
         {"-geometry", "WxH+X+Y", ReadGlutValue, nullptr},

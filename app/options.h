@@ -1,6 +1,6 @@
 // The test bed's command line:
 //
-//   quorlin [LEVEL] [--start X Y Z [YAW]] [--help] [GLUT's own options]
+//   quorlin [LEVEL] [--start X Y Z [YAW]] [--pass designed|exact] [--help] [GLUT's own options]
 //
 // Every option is one row of a table (name, arguments, reader, help line), so
 // the usage lists exactly what is read and a new option is one more row.
@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "world/portal.h"
+
 struct ShellOptions
 {
     // The level file; empty for the shell's "TestLevel.mod" in the working folder.
@@ -20,6 +22,8 @@ struct ShellOptions
     // -z; 90 west).
     bool m_bStart = false;
     float m_fStartX = 0.0f, m_fStartY = 0.0f, m_fStartZ = 0.0f, m_fStartYaw = 0.0f;
+    // --pass: the visibility pass the camera runs.
+    VisibilityPass m_Pass = VisibilityPass::Designed;
     bool m_bHelp = false;
     // GLUT's options with their values, in the order given.
     std::vector<std::string> m_GlutArgs;

@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+VisibilityPass g_VisibilityPass = VisibilityPass::Designed;
+
 float g_fZoom = 5.0f;
 float g_fRotX = 0.0f, g_fRotY = 0.0f;
 float g_fPanX = 0.0f, g_fPanY = 0.0f;
@@ -71,7 +73,7 @@ namespace
         glLoadIdentity();
         glColor3f(1.0f, 1.0f, 1.0f);
 
-        const std::string text = FormatHeadUpText(g_fFrameTime, g_nSpheres);
+        const std::string text = FormatHeadUpLine(g_fFrameTime, g_nSpheres, g_VisibilityPass);
         glPushMatrix();
         glRasterPos2i(-9, 14);
         for (char c : text)
@@ -151,6 +153,14 @@ std::string FormatHeadUpText(float frameTime, int32_t spheres)
     return text;
 }
 
+std::string FormatHeadUpLine(float frameTime, int32_t spheres, VisibilityPass pass)
+{
+    std::string line = FormatHeadUpText(frameTime, spheres);
+    if (pass != VisibilityPass::Designed)
+        line += std::string("  ") + VisibilityPassName(pass) + " pass";
+    return line;
+}
+
 bool InitApplication()
 {
     new KeyboardControllerFactory();
@@ -171,7 +181,9 @@ bool InitApplication()
         std::printf("%s\n", note.c_str());
         std::fflush(stdout);
     }
-    PlaceAtStart(*CreateCamera());
+    Camera* camera = CreateCamera();
+    camera->SetPass(g_VisibilityPass);
+    PlaceAtStart(*camera);
 
     GetRenderer()->EnableDepthTest();
     GetRenderer()->EnableCulling();

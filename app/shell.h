@@ -6,6 +6,7 @@
 
 #include "app/framestep.h"
 #include "app/options.h"
+#include "world/portal.h"
 
 #include <cstdint>
 #include <string>
@@ -13,6 +14,9 @@
 
 // The level, the camera, the view switches and the sphere count live with the
 // frame step, which the idle callback runs.
+// The visibility pass the camera runs, chosen on the command line before
+// InitApplication; the designed pass unless told.
+extern VisibilityPass g_VisibilityPass;
 
 // The overview ("maya") view, steered with the mouse.
 extern float g_fZoom;
@@ -42,6 +46,9 @@ void PrintKeyHelp();
 // The head-up line: frames per second from the frame time (a time of
 // 0.00001 s or less counts as 0.01 s) and the number of spheres.
 std::string FormatHeadUpText(float frameTime, int32_t spheres);
+// The line drawn: the head-up text, followed by the pass's name when the
+// camera runs another pass than the designed one.
+std::string FormatHeadUpLine(float frameTime, int32_t spheres, VisibilityPass pass);
 
 // GLUT callbacks.
 void Display();

@@ -7,6 +7,14 @@
 #include <cassert>
 #include <cmath>
 
+namespace
+{
+    // A point where an outline's edge crosses a plane is moved this far
+    // along that plane's normal so that it tests as inside the plane it lies
+    // on: an edge found entering the volume then really reaches into it.
+    const float kEdgeNudge = 0.02f;
+}
+
 void Frustum::FromPolygon(const XVector& eye, const PointList& outline)
 {
     assert(outline.size() >= 3);
@@ -46,31 +54,28 @@ void Frustum::FromCamera(PointList& nearRectangle, const XVector& eye, const XVe
     FromPolygon(eye, nearRectangle);
 }
 
-int Frustum::Classify(const PointList& outline) const
+OutlineClass Frustum::Classify(const PointList& outline) const
 {
-    int classify = -1;
+    int classify = -1; // 0 outside, 1 inside, as the first vertex finds
     for (const XVector& vertex : outline)
     {
-        const int state = Contains(vertex) ? INSIDE : OUTSIDE;
+        const int state = Contains(vertex) ? 1 : 0;
         if (classify == -1)
         {
             classify = state;
         }
         else if (state != classify)
         {
-            return STRADDLING;
+            return OutlineClass::Straddling;
         }
     }
     assert(classify != -1);
-    if (classify == INSIDE)
+    if (classify == 1)
     {
-        return INSIDE;
+        return OutlineClass::Inside;
     }
 
     // Every vertex is outside, yet an edge may still pass through the volume.
-    // Each crossing point is nudged 0.02 along the crossed plane's normal so
-    // that it tests as inside that plane; if it is then inside all the others
-    // too, the edge enters the volume.
     const size_t n = outline.size();
     for (size_t i = 0; i < n; ++i)
     {
@@ -82,29 +87,68 @@ int Frustum::Classify(const PointList& outline) const
             const bool nextOut = plane.Distance(next) < 0.0f;
             if (vertexOut != nextOut)
             {
-                const XVector crossing = plane.IntersectSegment(vertex, next) + plane.GetNormal() * 0.02f;
+                const XVector crossing = plane.IntersectSegment(vertex, next) + plane.GetNormal() * kEdgeNudge;
                 if (Contains(crossing))
                 {
-                    return INSIDE;
+                    return OutlineClass::EdgeThrough;
                 }
             }
         }
     }
-    return OUTSIDE;
+
+    // Neither a vertex nor an edge lies in the volume, yet the outline can
+    // still surround the volume's whole cross-section: a large opening seen
+    // through a small one. Most outlines lie wholly behind one plane, which
+    // settles it cheaply; the rest are clipped by every plane.
+    for (const Plane& plane : m_Planes)
+    {
+        bool allBehind = true;
+        for (const XVector& vertex : outline)
+        {
+            if (!(plane.Distance(vertex) < 0.0f))
+            {
+                allBehind = false;
+                break;
+            }
+        }
+        if (allBehind)
+        {
+            return OutlineClass::Outside;
+        }
+    }
+    thread_local PointList inside;
+    ClipWhole(inside, outline);
+    return inside.size() >= 3 ? OutlineClass::Surrounds : OutlineClass::Outside;
+}
+
+void ClipOutline(PointList& out, const PointList& outline, const Plane* first, const Plane* last)
+{
+    // Two scratch lists per thread take turns; the result is copied into the
+    // caller's buffer, which keeps its capacity, so a warm clip allocates
+    // nothing.
+    thread_local PointList work;
+    thread_local PointList next;
+    work.assign(outline.begin(), outline.end());
+    for (const Plane* plane = first; plane != last && !work.empty(); ++plane)
+    {
+        plane->Split(next, work);
+        work.swap(next);
+    }
+    out.assign(work.begin(), work.end());
 }
 
 void Frustum::Clip(PointList& out, const PointList& outline) const
 {
-    // Ping-pong between the output and one scratch list per thread; swapping
-    // keeps both buffers' capacity, so a warm clip allocates nothing.
-    thread_local PointList scratch;
-    if (&out != &outline)
+    if (m_Planes.empty())
     {
-        out.assign(outline.begin(), outline.end());
+        if (&out != &outline)
+            out.assign(outline.begin(), outline.end());
+        return;
     }
-    for (size_t i = 1; i < m_Planes.size(); ++i)
-    {
-        m_Planes[i].Split(scratch, out);
-        out.swap(scratch);
-    }
+    ClipOutline(out, outline, m_Planes.data() + 1, m_Planes.data() + m_Planes.size());
+}
+
+void Frustum::ClipWhole(PointList& out, const PointList& outline) const
+{
+    ClipOutline(out, outline, m_Planes.data(), m_Planes.data() + m_Planes.size());
 }

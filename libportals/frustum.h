@@ -13,13 +13,25 @@
 
 #include "libportals/plane.h"
 
-// Results of Frustum::Classify.
-enum
+// Where a polygon outline lies against a frustum (Frustum::Classify).
+enum class OutlineClass
 {
-    OUTSIDE = 0,
-    INSIDE = 1,
-    STRADDLING = 2
+    Outside,     // no part of the outline lies in the volume
+    Inside,      // every vertex lies in the volume
+    Straddling,  // some vertices lie in the volume and some do not
+    EdgeThrough, // every vertex lies outside, but an edge passes through the volume
+    Surrounds,   // every vertex lies outside and no edge enters, yet the outline surrounds the volume's cross-section
 };
+
+// A volume seen through a polygon has the polygon's plane and at least three
+// edge planes: anything with fewer planes stands for "nothing is seen".
+const size_t kPolygonVolumePlanes = 4;
+
+// Writes the outline clipped by each plane of [first, last) in turn, keeping
+// the positive side of each (Plane::Split); empty once nothing is left. The
+// output may be the outline itself, and its buffer is reused: no allocation
+// once it and the routine's own scratch lists have grown.
+void ClipOutline(PointList& out, const PointList& outline, const Plane* first, const Plane* last);
 
 class Frustum
 {
@@ -65,14 +77,19 @@ public:
         return true;
     }
 
-    // OUTSIDE, INSIDE or STRADDLING (see frustum.cpp). The outline must not
-    // be empty.
-    int Classify(const PointList& outline) const;
+    // Where the outline lies (see frustum.cpp); an outline whose class is
+    // not Outside may still leave nothing after clipping. The outline must
+    // not be empty.
+    OutlineClass Classify(const PointList& outline) const;
 
     // The outline clipped by every plane except the first: the first is the
     // plane of the polygon the frustum was built through, and clipping by it
     // would cut away the very polygon being looked through.
     void Clip(PointList& out, const PointList& outline) const;
+
+    // The outline clipped by every plane, the first (the camera's near plane
+    // for a camera's volume) included: the part of it that lies in the volume.
+    void ClipWhole(PointList& out, const PointList& outline) const;
 
     size_t GetPlaneCount() const { return m_Planes.size(); }
 };

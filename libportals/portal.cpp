@@ -9,22 +9,56 @@
 #include "world/portal.h"
 
 #include <cassert>
-#include <utility>
+#include <cstring>
 
 #include "libportals/frustum.h"
 
 namespace
 {
     // Factor for a corner ray that never meets the portal's plane: the hit is
-    // put far out along the ray instead.
+    // put far out along the ray instead, well past any cell of a level.
     const double kMissedRayReach = 1000.0;
+
+    // A deeper portal whose normal runs this far along the facing direction
+    // opens away from the camera, so the designed pass does not look through it.
+    const double kFacingLimit = 0.3;
+
+    // Where the view grazes a portal of the camera's own cell, the designed
+    // pass looks through the whole portal when the portal turns toward the
+    // camera by this much at least (its normal's part along the facing
+    // direction stays below the limit)...
+    const float kGrazingFacingLimit = 0.2f;
+    // ... and its centre lies more than this far ahead of the eye, so that
+    // the camera is not merely standing in the opening looking across it.
+    const float kGrazingCentreAhead = 0.45f;
+}
+
+const char* VisibilityPassName(VisibilityPass pass)
+{
+    return pass == VisibilityPass::Exact ? "exact" : "designed";
+}
+
+bool ParseVisibilityPass(const char* text, VisibilityPass& pass)
+{
+    for (VisibilityPass candidate : {VisibilityPass::Designed, VisibilityPass::Exact})
+    {
+        if (std::strcmp(text, VisibilityPassName(candidate)) == 0)
+        {
+            pass = candidate;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool Portal::Faces(const XVector& direction) const
 {
-    // Passes when the portal's normal runs against the direction, across it,
-    // or only slightly along it.
-    return double(Dot(direction, GetPlane().GetNormal())) < 0.3;
+    return double(Dot(direction, GetPlane().GetNormal())) < kFacingLimit;
+}
+
+bool Portal::IsSeenFromFront(const XVector& eye) const
+{
+    return GetPlane().Distance(eye) > 0.0f;
 }
 
 Plane Portal::PrismSide(size_t i, const XVector& normal) const
@@ -46,7 +80,7 @@ bool Portal::Surrounds(const XVector& point) const
     return true;
 }
 
-int Portal::ClassifyView(const XVector& eye, const PointList& nearRectangle, PointList& hits, Frustum& prism) const
+ViewClass Portal::ClassifyView(const XVector& eye, const PointList& nearRectangle, PointList& hits, Frustum& prism) const
 {
     assert(m_Vertices.size() >= 3);
     const Plane plane = GetPlane();
@@ -79,13 +113,13 @@ int Portal::ClassifyView(const XVector& eye, const PointList& nearRectangle, Poi
         }
     }
     if (allAway)
-        return VIEW_BEHIND;
+        return ViewClass::AllRaysAway;
     if (someAway)
-        return VIEW_GRAZING;
+        return ViewClass::SomeRaysAway;
 
     // A hit is outside the opening when it lies behind some prism plane that
     // its ray from the eye runs against.
-    int state = -1;
+    int state = -1; // 0 outside, 1 inside, as the first hit finds
     for (const XVector& hit : hits)
     {
         bool outside = false;
@@ -97,100 +131,106 @@ int Portal::ClassifyView(const XVector& eye, const PointList& nearRectangle, Poi
                 break;
             }
         }
-        const int hitState = outside ? VIEW_OUTSIDE : VIEW_INSIDE;
+        const int hitState = outside ? 0 : 1;
         if (state == -1)
             state = hitState;
         else if (state != hitState)
-            return VIEW_PARTIAL;
+            return ViewClass::HitsInsideAndOutside;
     }
-    if (state == VIEW_INSIDE)
+    if (state == 1)
     {
         hits = nearRectangle;
-        return VIEW_INSIDE;
+        return ViewClass::AllHitsInside;
     }
-    return VIEW_OUTSIDE;
+    return ViewClass::AllHitsOutside;
 }
 
 Frustum Portal::ViewThrough(const XVector& eye, const PointList& nearRectangle, PointList& viewPoints,
-                            const Frustum& cameraFrustum) const
+                            const Frustum& cameraFrustum, VisibilityPass pass) const
 {
     Frustum through;
-    ViewThrough(eye, nearRectangle, viewPoints, cameraFrustum, through);
+    ViewThrough(eye, nearRectangle, viewPoints, cameraFrustum, through, pass);
     return through;
 }
 
+void Portal::ThroughOutline(const XVector& eye, const PointList& outline, PointList& viewPoints, Frustum& through)
+{
+    // Fewer than 3 points enclose nothing (and cannot make a volume).
+    if (outline.size() < 3)
+    {
+        through.m_Planes.clear();
+        return;
+    }
+    viewPoints = outline;
+    through.FromPolygon(eye, outline);
+}
+
 void Portal::ViewThrough(const XVector& eye, const PointList& nearRectangle, PointList& viewPoints,
-                         const Frustum& cameraFrustum, Frustum& through) const
+                         const Frustum& cameraFrustum, Frustum& through, VisibilityPass pass) const
 {
     // Scratch lists reused from call to call, so that a warm pass allocates
     // nothing.
     thread_local Frustum prism;
     thread_local PointList hits;
     thread_local PointList clipped;
-    thread_local PointList scratch;
 
     switch (ClassifyView(eye, nearRectangle, hits, prism))
     {
-    case VIEW_INSIDE:
+    case ViewClass::AllHitsInside:
         // The whole view passes through the portal: the camera's own volume.
-        viewPoints = hits;
-        through.FromPolygon(eye, hits);
+        ThroughOutline(eye, hits, viewPoints, through);
         return;
 
-    case VIEW_OUTSIDE:
+    case ViewClass::AllHitsOutside:
+        // The footprint misses the opening, or surrounds it.
         switch (cameraFrustum.Classify(m_Vertices))
         {
-        case INSIDE:
-            viewPoints = m_Vertices;
-            through.FromPolygon(eye, m_Vertices);
+        case OutlineClass::Inside:
+        case OutlineClass::EdgeThrough:
+            ThroughOutline(eye, m_Vertices, viewPoints, through);
             return;
-        case STRADDLING:
-            break;
-        default:
+        case OutlineClass::Straddling:
+        case OutlineClass::Surrounds:
+            break; // to the clip step
+        case OutlineClass::Outside:
             through.m_Planes.clear();
             return;
         }
         break;
 
-    case VIEW_PARTIAL:
-        break;
+    case ViewClass::HitsInsideAndOutside:
+        break; // to the clip step
 
-    case VIEW_GRAZING:
+    case ViewClass::SomeRaysAway:
     {
-        // So close to the portal that some corner rays miss its plane: see
-        // through the whole portal only if it faces the camera and its centre
-        // lies clearly ahead, else not at all this frame.
+        // So close to the portal that some corner rays miss its plane. The
+        // designed pass sees through the whole portal when it faces the
+        // camera and its centre lies clearly ahead (no view points then).
+        // Otherwise, and always in the exact pass, the part of the portal
+        // inside the camera's own volume is seen: the volume only ever grows
+        // by what is visible, and the near plane cuts away what lies behind
+        // the eye.
         assert(cameraFrustum.GetPlaneCount() > 0);
         const XVector facing = cameraFrustum.m_Planes[0].GetNormal();
         const XVector normal = GetPlane().GetNormal();
-        if (Dot(normal, facing) < 0.2f && Dot(GetCentre() - eye, facing) > 0.45f)
+        if (pass == VisibilityPass::Designed && Dot(normal, facing) < kGrazingFacingLimit &&
+            Dot(GetCentre() - eye, facing) > kGrazingCentreAhead)
+        {
             through.FromPolygon(eye, m_Vertices);
-        else
-            through.m_Planes.clear();
+            return;
+        }
+        cameraFrustum.ClipWhole(clipped, m_Vertices);
+        ThroughOutline(eye, clipped, viewPoints, through);
         return;
     }
 
-    default:
+    case ViewClass::AllRaysAway:
         through.m_Planes.clear();
         return;
     }
 
-    // Keep the part of the view's footprint on the portal's plane that lies
-    // inside the opening.
-    clipped = hits;
-    for (const Plane& side : prism.m_Planes)
-    {
-        if (clipped.empty())
-            break;
-        side.Split(scratch, clipped);
-        std::swap(clipped, scratch);
-    }
-    // Fewer than 3 points enclose nothing (and cannot make a volume).
-    if (clipped.size() < 3)
-    {
-        through.m_Planes.clear();
-        return;
-    }
-    viewPoints = clipped;
-    through.FromPolygon(eye, clipped);
+    // Clip step: keep the part of the view's footprint on the portal's plane
+    // that lies inside the opening.
+    ClipOutline(clipped, hits, prism.m_Planes.data(), prism.m_Planes.data() + prism.m_Planes.size());
+    ThroughOutline(eye, clipped, viewPoints, through);
 }

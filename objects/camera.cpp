@@ -218,6 +218,28 @@ bool Camera::IsInsidePortals(const XVector& point) const
     return true;
 }
 
+bool Camera::IsOnPath(const Cell* cell) const
+{
+    if (cell == m_pCell)
+        return true;
+    for (size_t depth = 0; depth < m_nDepth; ++depth)
+    {
+        if (m_VisitFrames[depth].m_pCell == cell)
+            return true;
+    }
+    return false;
+}
+
+bool Camera::MayLookThrough(const Portal& portal) const
+{
+    // The designed pass takes the camera's facing direction at every depth: a
+    // portal whose normal runs clearly along it opens back toward the camera.
+    // The exact pass asks which side of the portal the eye is on.
+    if (m_Pass == VisibilityPass::Exact)
+        return portal.IsSeenFromFront(m_vPosition);
+    return portal.Faces(m_vPassForward);
+}
+
 void Camera::UpdateVisibility()
 {
     g_PortalViewPoints.clear();
@@ -244,26 +266,32 @@ void Camera::UpdateVisibility()
         if (!next)
             continue;
         m_ViewPoints.clear();
-        portal->ViewThrough(m_vPosition, m_NearRectangle, m_ViewPoints, m_ViewFrustum, m_PortalView);
-        // A volume through a polygon has at least 4 planes; fewer means that
-        // nothing is seen through this portal.
-        if (m_PortalView.GetPlaneCount() < 4)
+        portal->ViewThrough(m_vPosition, m_NearRectangle, m_ViewPoints, m_ViewFrustum, m_PortalView, m_Pass);
+        if (m_PortalView.GetPlaneCount() < kPolygonVolumePlanes)
             continue;
         g_PortalViewPoints.insert(g_PortalViewPoints.end(), m_ViewPoints.begin(), m_ViewPoints.end());
         VisitCell(m_PortalView, next);
     }
 
+    // A cell walked on several paths (the exact pass) may list an object
+    // more than once.
     std::sort(m_VisibleObjects.begin(), m_VisibleObjects.end(), std::less<SceneObject*>());
+    m_VisibleObjects.erase(std::unique(m_VisibleObjects.begin(), m_VisibleObjects.end()), m_VisibleObjects.end());
 }
 
 void Camera::VisitCell(const Frustum& frustum, Cell* cell)
 {
     assert(cell);
-    // Each cell is entered once per pass, by the first path that reaches it
-    // in depth-first order; this is also the only guard against cycles.
-    if (HasVisitedCell(cell))
+    // The designed pass enters each cell once, by the first path that reaches
+    // it in depth-first order; this is also its only guard against cycles.
+    // The exact pass walks the cell again for every other path (another
+    // opening can show more of what lies beyond), but never twice on one
+    // path: a straight line of sight cannot come back into a convex cell.
+    const bool entered = HasVisitedCell(cell);
+    if (m_Pass == VisibilityPass::Exact ? IsOnPath(cell) : entered)
         return;
-    m_VisitedCells.push_back(cell);
+    if (!entered)
+        m_VisitedCells.push_back(cell);
 
     for (SceneObject* object : cell->m_Objects)
     {
@@ -278,33 +306,36 @@ void Camera::VisitCell(const Frustum& frustum, Cell* cell)
     if (m_nDepth == m_VisitFrames.size())
         m_VisitFrames.emplace_back();
     VisitFrame& frame = m_VisitFrames[m_nDepth];
+    frame.m_pCell = cell;
     ++m_nDepth;
 
     for (const Portal* portal : cell->m_Portals)
     {
-        // The camera's facing direction decides at every depth: a portal
-        // whose normal runs clearly along it opens back toward the camera.
-        if (!portal->Faces(m_vPassForward))
+        if (!MayLookThrough(*portal))
             continue;
         Cell* next = portal->GetLinkedCell();
-        // An already entered cell would return at once; skipping it here saves
-        // the classification and the new volume.
-        if (!next || HasVisitedCell(next))
+        // A cell that would return at once is skipped here, saving the
+        // classification and the new volume.
+        if (!next || (m_Pass == VisibilityPass::Exact ? IsOnPath(next) : HasVisitedCell(next)))
             continue;
 
         switch (frustum.Classify(portal->m_Vertices))
         {
-        case INSIDE:
+        case OutlineClass::Inside:
+        case OutlineClass::EdgeThrough:
+            // An edge through the volume is taken as the whole outline in
+            // view: more than is seen, never less.
             frame.m_Through.FromPolygon(m_vPosition, portal->m_Vertices);
             break;
-        case STRADDLING:
+        case OutlineClass::Straddling:
+        case OutlineClass::Surrounds:
             frustum.Clip(frame.m_Clipped, portal->m_Vertices);
             // A clip that degenerates below a triangle leaves no opening.
             if (frame.m_Clipped.size() < 3)
                 continue;
             frame.m_Through.FromPolygon(m_vPosition, frame.m_Clipped);
             break;
-        default:
+        case OutlineClass::Outside:
             continue;
         }
         VisitCell(frame.m_Through, next);

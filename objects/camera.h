@@ -19,6 +19,7 @@
 #include "libportals/frustum.h"
 #include "libutil/libutil.h"
 #include "objects/sceneobject.h"
+#include "world/portal.h"
 
 class Camera : public SceneObject, public PointerRegistry<Camera>
 {
@@ -52,8 +53,11 @@ public:
     // UpdateCell, then rebuilds m_VisitedCells, m_VisibleObjects and
     // g_PortalViewPoints from the cells seen through the portals.
     void UpdateVisibility();
-    // The recursive step: enters cell (once per pass) with the volume that
-    // reaches it and follows the portals that volume sees.
+    // The recursive step: enters cell (listed once per pass) with the
+    // volume that reaches it and follows the portals that volume sees. The
+    // designed pass walks a cell only on the first path that reaches it; the
+    // exact pass walks it again on every other path, but never on a path
+    // that already went through it.
     void VisitCell(const Frustum& frustum, Cell* cell);
     // Lines to the view points, then the entered cells, then the visible
     // objects' render parts.
@@ -61,6 +65,10 @@ public:
 
     bool HasVisibleObject(SceneObject* object) const;
     bool HasVisitedCell(Cell* cell) const;
+
+    // Which pass UpdateVisibility runs; the designed pass unless set.
+    void SetPass(VisibilityPass pass) { m_Pass = pass; }
+    VisibilityPass GetPass() const { return m_Pass; }
 
     XVector m_vPrevPosition;     // last position accepted by UpdateCell
     XEulerAngles m_Angles{XYZ};  // degrees; the controls turn only Y (the yaw)
@@ -88,17 +96,24 @@ private:
     bool IsClearAt(const XVector& point, float margin) const;
     // Whether point is on the inner side of every portal of the camera's cell.
     bool IsInsidePortals(const XVector& point) const;
+    // Whether the walk now under way went through cell to get where it is
+    // (the camera's own cell included).
+    bool IsOnPath(const Cell* cell) const;
+    // Whether the portal can be looked through from this pass's point of view.
+    bool MayLookThrough(const Portal& portal) const;
 
     // Buffers of the visibility pass, kept between frames so that a warm pass
     // allocates nothing per deeper portal. One frame per recursion depth; a
     // deque keeps earlier frames in place while deeper ones are added.
     struct VisitFrame
     {
-        Frustum m_Through;   // the volume handed to the next cell
-        PointList m_Clipped; // the portal outline clipped to the current volume
+        const Cell* m_pCell = nullptr; // the cell walked at this depth
+        Frustum m_Through;             // the volume handed to the next cell
+        PointList m_Clipped;           // the portal outline clipped to the current volume
     };
     std::deque<VisitFrame> m_VisitFrames;
     size_t m_nDepth = 0;
+    VisibilityPass m_Pass = VisibilityPass::Designed;
     XVector m_vPassForward;  // facing direction, taken at the outermost VisitCell
     Frustum m_ViewFrustum;
     Frustum m_PortalView;   // the volume through one portal of the camera's own cell

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <iomanip>
 #include <locale>
+#include <random>
 #include <sstream>
 
 #include "libportals/plane.h"
@@ -507,3 +508,134 @@ BoxLevel MakeGridLevel(int columns, int rows)
     }
     return level;
 }
+
+BoxLevel MakeWindowLevel()
+{
+    BoxLevel level;
+    level.m_vStart = XVector(-5.0f, 3.0f, 5.0f, 1.0f);
+    // The first room's floor is raised so that a camera 1.5 above it (as the
+    // vischeck tool places it) has its eye at the window too, like the
+    // start point.
+    const size_t near = level.AddCell("window_room", -9, -1, 1.5f, 6, 1, 9);
+    const size_t middle = level.AddCell("middle_room", -9, -1, 0, 6, -7, 1);
+    const size_t far = level.AddCell("far_room", -9, -1, 0, 6, -15, -7);
+    // The window is level with the start point's eye; the opening beyond it
+    // is larger than the window's view of it, so it surrounds that view.
+    Join(level, near, middle, -5.5f, -4.5f, 2.5f, 3.5f);
+    Join(level, middle, far, -7.5f, -2.5f, 0.5f, 5.5f);
+    return level;
+}
+
+BoxLevel MakeWideRowLevel(int rows, int length)
+{
+    BoxLevel level;
+    level.m_vStart = XVector(-5.0f, 3.0f, 5.0f, 1.0f);
+    // Box k of a row spans [Edge(k), Edge(k + 1)] in x; both boxes of an
+    // opening take its x from the same number, so their walls meet exactly.
+    const float west = -8.55f; // puts the start point 0.45 from the first east opening
+    auto edge = [&](int k) { return west + 4.0f * float(k); };
+    for (int r = 0; r < rows; ++r)
+    {
+        const float z0 = 2.0f - 10.0f * float(r), z1 = z0 + 6.0f;
+        const size_t first = level.m_Cells.size();
+        for (int k = 0; k < length; ++k)
+        {
+            level.AddCell("box_" + std::to_string(r) + "_" + std::to_string(k), edge(k), edge(k + 1), 0, 5, z0, z1);
+            if (k > 0)
+                Join(level, first + size_t(k) - 1, first + size_t(k), z0, z1, 0, 5);
+        }
+    }
+    return level;
+}
+
+BoxLevel MakeMixedLevel(int columns, int rows, unsigned seed)
+{
+    BoxLevel level;
+    level.m_vStart = XVector(-5.0f, 3.0f, 5.0f, 1.0f);
+    // Numbers taken from the engine's raw output: the standard distributions
+    // differ between libraries, and a seed must make the same level anywhere.
+    std::mt19937 engine(seed);
+    auto unit = [&]() { return float(engine() >> 8) * (1.0f / 16777216.0f); };
+
+    const float size = 8.0f;
+    auto room = [&](int i, int j) { return size_t(j * columns + i); };
+    std::vector<float> heights;
+    for (int j = 0; j < rows; ++j)
+    {
+        for (int i = 0; i < columns; ++i)
+        {
+            const float x = size * float(i), z = -size * float(j);
+            heights.push_back(4.0f + float(int(unit() * 5.0f)));
+            level.AddCell("room_" + std::to_string(i) + "_" + std::to_string(j), x - 9, x - 1, 0, heights.back(),
+                          z + 1, z + 9);
+        }
+    }
+
+    // One opening in a wall [low, high] (along it) shared by rooms a and b.
+    // Openings of a row (or a column) are centred on one line, so that
+    // doors, windows and arches line up into long sight lines. Only east and
+    // west walls open whole: two whole walls meeting at a room's corner
+    // would leave one bent hole, not two openings.
+    auto open = [&](size_t a, size_t b, float low, float high, float line, bool mayOpenWholeWall) {
+        const float top = std::min(heights[a], heights[b]);
+        // Widest opening centred on the line that stays off the wall's sides.
+        const float room = 2.0f * std::min(line - low, high - line) - 0.2f;
+        float width = 0.0f, y0 = 0.0f, y1 = 0.0f;
+        const float kind = unit();
+        if (kind < 0.1f)
+            return; // a solid wall
+        if (kind < 0.3f)
+        {
+            width = 1.2f; // a small door
+            y1 = 2.2f;
+        }
+        else if (kind < 0.5f)
+        {
+            width = 1.0f + 1.5f * unit(); // a window above the floor
+            y0 = 1.0f + 1.5f * unit();
+            y1 = std::min(y0 + 1.0f + unit(), top - 0.25f);
+        }
+        else if (kind < 0.75f || heights[a] != heights[b] || !mayOpenWholeWall)
+        {
+            width = std::min(5.0f + 2.5f * unit(), room); // a wide arch
+            y1 = top - 0.5f * unit();
+        }
+        else
+        {
+            Join(level, a, b, low, high, 0, top); // the whole wall
+            return;
+        }
+        Join(level, a, b, line - 0.5f * width, line + 0.5f * width, y0, y1);
+    };
+
+    for (int j = 0; j < rows; ++j)
+    {
+        const float z = -size * float(j);
+        const float line = z + 3.0f + 4.0f * unit();
+        for (int i = 0; i + 1 < columns; ++i)
+            open(room(i, j), room(i + 1, j), z + 1, z + 9, line, true);
+    }
+    for (int i = 0; i < columns; ++i)
+    {
+        const float x = size * float(i);
+        const float line = x - 7.0f + 4.0f * unit();
+        for (int j = 0; j + 1 < rows; ++j)
+            open(room(i, j), room(i, j + 1), x - 9, x - 1, line, false);
+    }
+    return level;
+}
+
+bool MakeShapeLevel(const std::string& name, BoxLevel& level)
+{
+    if (name == "window")
+        level = MakeWindowLevel();
+    else if (name == "wide-row")
+        level = MakeWideRowLevel(3, 12);
+    else if (name == "mixed")
+        level = MakeMixedLevel(6, 6, 11);
+    else
+        return false;
+    return true;
+}
+
+const char* ShapeNames() { return "window wide-row mixed"; }

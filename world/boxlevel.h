@@ -81,3 +81,31 @@ BoxLevel MakeTestLevel();
 // east and north neighbours by a corridor; the first room holds the start
 // point (-5, 3, 5) and the rows run north (-z).
 BoxLevel MakeGridLevel(int columns, int rows);
+
+// Levels whose openings differ in size and height, for measuring the
+// visibility pass where a later opening can look larger than the one it is
+// seen through. Every one holds the start point (-5, 3, 5) in its first cell.
+
+// Three rooms in a row going north: a 1 x 1 window at eye height from the
+// first room into the second, and a 5 x 5 opening from the second into the
+// third, so the window looks through the larger opening onto the far wall.
+// The first room's floor is 1.5 up: an eye 1.5 above it is level with the
+// window, as is the start point's.
+BoxLevel MakeWindowLevel();
+
+// rows rows of length boxes 4 wide, each open over its whole east and west
+// walls onto the next; the start point stands 0.45 from the first box's east
+// opening.
+BoxLevel MakeWideRowLevel(int rows, int length);
+
+// columns x rows rooms of 8 x 8 sharing their walls, of seeded random
+// heights, each joined to its east and north neighbour by a seeded random
+// opening: a small door, a raised window, a wide arch, a whole-wall opening
+// (east and west walls only, where the two rooms are of one height) or none.
+BoxLevel MakeMixedLevel(int columns, int rows, unsigned seed);
+
+// The shapes above by name ("window", "wide-row", "mixed"), as the
+// generator's --shape mode and the tests make them; false for an unknown
+// name. ShapeNames lists the names, separated by spaces.
+bool MakeShapeLevel(const std::string& name, BoxLevel& level);
+const char* ShapeNames();

@@ -7,23 +7,42 @@
 // heap by the level build and paired with the portal of the neighbouring
 // cell that covers the same opening (the twin).
 //
-// The traversal operations (Faces, ClassifyView, ViewThrough) belong to the
-// visibility module and are defined in libportals/portal.cpp.
+// The traversal operations (Faces, IsSeenFromFront, ClassifyView,
+// ViewThrough) and the choice of pass belong to the visibility module and are
+// defined in libportals/portal.cpp.
 #pragma once
 
 #include "libportals/frustum.h"
 #include "libportals/plane.h"
 #include "world/cell.h"
 
-// Where the corner rays of the camera's near rectangle meet a portal's plane.
-enum ViewClass
+// Where the corner rays of the camera's near rectangle meet a portal's plane
+// (Portal::ClassifyView).
+enum class ViewClass
 {
-    VIEW_BEHIND = 0,
-    VIEW_INSIDE = 1,
-    VIEW_OUTSIDE = 2,
-    VIEW_PARTIAL = 3,
-    VIEW_GRAZING = 4
+    AllRaysAway,          // every corner ray runs away from the portal's plane
+    AllHitsInside,        // every corner ray meets the plane inside the opening
+    AllHitsOutside,       // every corner ray meets the plane outside the opening
+    HitsInsideAndOutside, // every corner ray meets the plane, some inside the opening and some outside
+    SomeRaysAway,         // some corner rays run away from the plane and some meet it (the view grazes it)
 };
+
+// Which pass the camera runs. The designed pass approximates where the view
+// grazes a portal of the camera's own cell and decides by the facing
+// direction whether a deeper portal can be looked through; the exact pass
+// clips the grazed portal by the camera's volume, decides by the side of the
+// portal the eye lies on, and walks a cell again when a second path reaches
+// it, so that it misses nothing the camera's volume holds.
+enum class VisibilityPass
+{
+    Designed,
+    Exact,
+};
+
+// "designed" or "exact".
+const char* VisibilityPassName(VisibilityPass pass);
+// Reads a pass name; false for any other text.
+bool ParseVisibilityPass(const char* text, VisibilityPass& pass);
 
 class Portal
 {
@@ -57,19 +76,35 @@ public:
     // The cell behind the opening, or null for a portal without a twin.
     Cell* GetLinkedCell() const { return m_pTwin ? m_pTwin->m_pCell : nullptr; }
 
+    // True unless the portal's normal runs along the facing direction by
+    // the facing limit or more (the designed pass's test for deeper portals).
     bool Faces(const XVector& direction) const;
+    // True when the eye lies strictly on the owning cell's side of the
+    // portal's plane, the only side from which the opening can be looked
+    // through (the exact pass's test for deeper portals).
+    bool IsSeenFromFront(const XVector& eye) const;
     // True when the point lies within the opening's outline seen along the
     // portal's normal (inside its prism), on either side of its plane.
     bool Surrounds(const XVector& point) const;
-    int ClassifyView(const XVector& eye, const PointList& nearRectangle, PointList& hits, Frustum& prism) const;
+    // Where the near rectangle's corner rays from the eye meet the portal's
+    // plane: the hits (the near rectangle itself for AllHitsInside, a far
+    // point along a ray that runs away), the portal's prism, and the class.
+    ViewClass ClassifyView(const XVector& eye, const PointList& nearRectangle, PointList& hits, Frustum& prism) const;
+    // The volume seen from the eye through this portal of the camera's own
+    // cell, with the corner points of that view; fewer than
+    // kPolygonVolumePlanes planes means nothing is seen through it.
     Frustum ViewThrough(const XVector& eye, const PointList& nearRectangle, PointList& viewPoints,
-                        const Frustum& cameraFrustum) const;
+                        const Frustum& cameraFrustum, VisibilityPass pass = VisibilityPass::Designed) const;
     // The same, written into `through`, whose storage is reused.
     void ViewThrough(const XVector& eye, const PointList& nearRectangle, PointList& viewPoints,
-                     const Frustum& cameraFrustum, Frustum& through) const;
+                     const Frustum& cameraFrustum, Frustum& through,
+                     VisibilityPass pass = VisibilityPass::Designed) const;
 
 private:
     // The prism plane through outline edge i (to the next point): it contains
     // the edge and the portal's normal, and its normal points into the opening.
     Plane PrismSide(size_t i, const XVector& normal) const;
+    // The volume from the eye through outline, with outline as the view
+    // points; nothing (and no points) when it has fewer than 3 points.
+    static void ThroughOutline(const XVector& eye, const PointList& outline, PointList& viewPoints, Frustum& through);
 };

@@ -52,6 +52,8 @@ TEST(CommandLine, Table)
         {{"--start", "1", "x", "3"}, COMMAND_ERROR, "", false, 0, 0, 0, 0, {}, "--start wants three numbers"},
         {{"--start", "1", "2", "inf"}, COMMAND_ERROR, "", false, 0, 0, 0, 0, {}, "--start wants three numbers"},
         {{"-display"}, COMMAND_ERROR, "", false, 0, 0, 0, 0, {}, "-display wants a value"},
+        {{"--pass"}, COMMAND_ERROR, "", false, 0, 0, 0, 0, {}, "--pass wants designed or exact"},
+        {{"--pass", "fast"}, COMMAND_ERROR, "", false, 0, 0, 0, 0, {}, "--pass wants designed or exact"},
     };
     for (const Case& c : cases)
     {
@@ -87,9 +89,30 @@ TEST(CommandLine, UsageListsEveryOptionKeyAndMouseAction)
     std::fclose(out);
     const std::string usage(text, size);
     std::free(text);
-    EXPECT_EQ(0u, usage.find("usage: quorlin [LEVEL] [--start X Y Z [YAW]] [--help] [GLUT options]\n"));
-    for (const char* words : {"--start X Y Z [YAW]", "--help", "-display DISPLAY", "-geometry WxH+X+Y", "  w / s ",
+    EXPECT_EQ(0u, usage.find("usage: quorlin [LEVEL] [--start X Y Z [YAW]] [--pass designed|exact] [--help] "
+                             "[GLUT options]\n"));
+    for (const char* words : {"--start X Y Z [YAW]", "--pass designed|exact", "--help", "-display DISPLAY", "-geometry WxH+X+Y", "  w / s ",
                               "  a / d ", "  q / e ", "  c ", "  r ", "  l ", "  p ", "left drag", "middle drag",
                               "left + middle drag", "right click"})
         EXPECT_NE(std::string::npos, usage.find(words)) << words;
+}
+
+TEST(CommandLine, PassChoosesTheVisibilityPass)
+{
+    const struct
+    {
+        std::vector<std::string> m_Words;
+        VisibilityPass m_Expected;
+    } cases[] = {
+        {{}, VisibilityPass::Designed},
+        {{"--pass", "designed"}, VisibilityPass::Designed},
+        {{"--pass", "exact", "a.mod"}, VisibilityPass::Exact},
+    };
+    for (const auto& c : cases)
+    {
+        ShellOptions options;
+        std::string error;
+        ASSERT_EQ(COMMAND_RUN, Parse(c.m_Words, options, error)) << error;
+        EXPECT_EQ(c.m_Expected, options.m_Pass);
+    }
 }

@@ -159,6 +159,12 @@ TEST(HeadUpText, FramesPerSecondAndSphereCount)
     }
 }
 
+TEST(HeadUpText, NamesThePassOnlyWhenItIsNotTheDesignedOne)
+{
+    EXPECT_EQ(FormatHeadUpLine(0.5f, 2, VisibilityPass::Designed), "2.000000  2");
+    EXPECT_EQ(FormatHeadUpLine(0.5f, 2, VisibilityPass::Exact), "2.000000  2  exact pass");
+}
+
 TEST_F(ShellTest, MouseDragsSteerTheOverview)
 {
     const struct

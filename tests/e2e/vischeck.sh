@@ -1,73 +1,102 @@
-# How far the portal visibility pass can be trusted: quorlin-vischeck compares
-# the cells the pass enters with a depth-tested picture of every cell, for
-# seeded random placements on the shipped level and on a generated 4 x 4
-# grid. The test fails when the tool fails, or when the pass wrongly culls
-# more than the pass's own approximations cost.
+# How far the portal visibility passes can be trusted: quorlin-vischeck
+# compares the cells a pass enters with a depth-tested picture of every cell,
+# for seeded random placements on the shipped level, a generated 4 x 4 grid,
+# and levels whose openings differ in size and height (quorlin-level gen --shape): a
+# window at the eye onto a larger opening, rows of boxes open over whole
+# walls, and rooms joined by doors, raised windows, wide arches and whole
+# walls. Both the designed pass and the exact pass are measured. The test
+# fails when the tool fails, or when a pass misses more than its measured
+# baseline allows.
 #
-# Measured with `quorlin-vischeck TestLevel.mod grid.mod --placements 1200
-# --seed 7` (Mesa llvmpipe, 600 x 600):
-#   level      missed pixels   placements with misses   not from the grazing rule
-#   shipped    0.5373%         1.58%                    0.0000%
-#   4 x 4 grid 1.0367%         2.67%                    0.0000%
-# (15000 placements, seed 99: 0.52% / 1.69% and 0.91% / 2.60%.)
-# Every miss comes from the rule for a portal of the camera's own cell that
-# some corner rays run away from (grazing): it is seen through whole only if
-# it faces the camera and its centre lies more than 0.45 ahead, otherwise not
-# at all. Standing near a doorway and looking through it at an angle loses the
-# cell behind, at worst the whole picture; each such placement costs up to
-# 0.08% of the pixels here, so the pixel limits leave room for a handful more.
-# Any miss the grazing rule does not explain is a fault of the traversal (a
-# build that drops deeper straddling portals shows 0.07% and 0.02% of such
-# pixels, and 6.6% and 4.9% of placements with misses); the limit there only
-# leaves room for single-pixel cracks where wall pieces meet the floor.
+# Measured with `quorlin-vischeck TestLevel.mod grid.mod window.mod
+# wide-row.mod mixed.mod --placements 5000 --seed 7 [--pass exact]` (Mesa
+# llvmpipe, 600 x 600), missed pixels / placements with misses / worst
+# placement's missed pixels:
+#   level      designed                      exact
+#   shipped    0.0000% / 0.00% / 0           0.0000% / 0.00% / 0
+#   4 x 4 grid 0.0000% / 0.00% / 0           0.0000% / 0.00% / 0
+#   window     0.0000% / 0.00% / 0           0.0000% / 0.00% / 0
+#   wide-row   0.0000% / 0.00% / 0           0.0000% / 0.00% / 0
+#   mixed      0.0291% / 2.56% / 48802       0.0000% / 0.00% / 0
+# Before the pass was mended (a larger opening seen through a smaller one was
+# taken as out of view; a portal of the camera's own cell that the view
+# grazes was seen whole or not at all) the designed pass missed 0.55%, 1.03%,
+# 0.33%, 3.98% and 1.09% of the pixels, and a placement could lose its whole
+# picture. What the designed pass still misses on the mixed rooms comes from
+# its rule of walking a cell only on the first path that reaches it: a second
+# opening into a cell already entered can show more beyond it. The exact pass
+# walks such a cell again. The limits leave room only for single-pixel cracks
+# where wall pieces meet.
 set -uo pipefail
 source "$(dirname "$0")/common.bash" "$1" "$2" vischeck
 
 TOOL="$BUILD_DIR/quorlin-vischeck"
-PLACEMENTS=1200
 SEED=7
-# level file, then limits in percent: missed pixels, placements with misses,
-# missed pixels not from the grazing rule.
-LIMITS=("TestLevel.mod 1.0 3.0 0.001" "grid.mod 1.75 4.0 0.001")
+# level file, placements, then limits: missed pixels (percent), placements
+# with misses (percent), missed pixels of the worst placement (of 360000; 1%
+# of the picture is 3600).
+# The designed pass's first-path rule on the mixed rooms measured 0.0572%,
+# 4.00% and 15837 pixels with these placements.
+DESIGNED=("TestLevel.mod 400 0.001 0.2 50" "grid.mod 400 0.001 0.2 50" "window.mod 200 0.001 0.4 50"
+    "wide-row.mod 200 0.001 0.4 50" "mixed.mod 300 0.1 6 20000")
+EXACT=("TestLevel.mod 120 0.001 0.8 50" "grid.mod 120 0.001 0.8 50" "window.mod 120 0.001 0.8 50"
+    "wide-row.mod 120 0.001 0.8 50" "mixed.mod 120 0.001 0.8 50")
 
 [ -x "$TOOL" ] || fail "no $TOOL"
 "$BUILD_DIR/quorlin-level" gen --grid 4 4 > "$WORK/grid.mod" || fail "quorlin-level gen --grid 4 4 failed"
+for shape in window wide-row mixed; do
+    "$BUILD_DIR/quorlin-level" gen --shape "$shape" > "$WORK/$shape.mod" || fail "quorlin-level gen --shape $shape failed"
+done
 
 # Bad input: one line on standard error and a non-zero status.
 ( cd "$WORK" && "$TOOL" missing.mod ) >"$WORK/stdout.txt" 2>"$WORK/stderr.txt" && fail "a missing level was accepted"
 [ "$(wc -l < "$WORK/stderr.txt")" -eq 1 ] || fail "a missing level gave no single error line"
 ( cd "$WORK" && "$TOOL" --placements 0 ) >"$WORK/stdout.txt" 2>"$WORK/stderr.txt" && fail "--placements 0 was accepted"
 [ "$(wc -l < "$WORK/stderr.txt")" -eq 1 ] || fail "--placements 0 gave no single error line"
+( cd "$WORK" && "$TOOL" --pass fast ) >"$WORK/stdout.txt" 2>"$WORK/stderr.txt" && fail "--pass fast was accepted"
+[ "$(wc -l < "$WORK/stderr.txt")" -eq 1 ] || fail "--pass fast gave no single error line"
 
 quorlin_start_xvfb || fail "Xvfb did not start"
-( cd "$WORK" && timeout 60 "$TOOL" TestLevel.mod grid.mod --placements "$PLACEMENTS" --seed "$SEED" \
-    --save-worst "$SHOTS" ) >"$WORK/stdout.txt" 2>"$WORK/stderr.txt" || fail "quorlin-vischeck failed"
 
-# A percentage after the given words in a summary line.
+# A number after the given words in a summary line.
 share() { sed -n "s/.*$1 \([0-9.]*\)%.*/\1/p" <<<"$2"; }
 within() { awk -v s="$1" -v l="$2" 'BEGIN { exit !(s != "" && s <= l) }'; }
 
-for entry in "${LIMITS[@]}"; do
-    read -r level pixels placements unexplained <<<"$entry"
-    line=$(grep "^$level: $PLACEMENTS placements" "$WORK/stdout.txt") || fail "no summary line for $level"
-    echo "$line"
-    value=$(share "missed pixels" "$line")
-    within "$value" "$pixels" || fail "$level: $value% of the pixels missed (limit $pixels%)"
-    value=$(share "placements missing pixels" "$line")
-    within "$value" "$placements" || fail "$level: $value% of the placements miss pixels (limit $placements%)"
-    value=$(share "not from the grazing rule" "$line")
-    within "$value" "$unexplained" || fail "$level: $value% of the pixels missed not by the grazing rule"
-    # The views must reach past their own cells, or nothing was measured.
-    visible=$(sed -n 's/.*cells visible \([0-9.]*\),.*/\1/p' <<<"$line")
-    awk -v v="$visible" 'BEGIN { exit !(v > 1.2) }' || fail "$level: the views hardly leave their cells"
-done
+# measure PASS ENTRY...: runs each level with its placements and checks the limits.
+measure() {
+    local pass=$1 entry level placements pixels share_limit worst line value visible
+    shift
+    for entry in "$@"; do
+        read -r level placements pixels share_limit worst <<<"$entry"
+        ( cd "$WORK" && timeout 240 "$TOOL" "$level" --placements "$placements" --seed "$SEED" --pass "$pass" \
+            --save-worst "$WORK/$pass" ) >"$WORK/stdout.txt" 2>"$WORK/stderr.txt" ||
+            fail "quorlin-vischeck --pass $pass $level failed"
+        line=$(grep "^$level: $placements placements" "$WORK/stdout.txt") || fail "no summary line for $level"
+        echo "$pass: $line"
+        value=$(share "missed pixels" "$line")
+        within "$value" "$pixels" || fail "$pass, $level: $value% of the pixels missed (limit $pixels%)"
+        value=$(share "placements missing pixels" "$line")
+        within "$value" "$share_limit" ||
+            fail "$pass, $level: $value% of the placements miss pixels (limit $share_limit%)"
+        value=$(sed -n 's/.* with \([0-9]*\) missed pixels.*/\1/p' <<<"$line")
+        within "${value:-0}" "$worst" || fail "$pass, $level: a placement misses $value pixels (limit $worst)"
+        # The views must reach past their own cells, or nothing was measured.
+        visible=$(sed -n 's/.*cells visible \([0-9.]*\),.*/\1/p' <<<"$line")
+        awk -v v="$visible" 'BEGIN { exit !(v > 1.2) }' || fail "$level: the views hardly leave their cells"
+        # Entered cells must look the same in both pictures, but for a few crack pixels.
+        differ=$(sed -n 's/.*: \([0-9]*\) pixels of entered cells differ.*/\1/p' "$WORK/stderr.txt")
+        [ "${differ:-0}" -le 50 ] || fail "$differ pixels of entered cells differ between the two pictures"
+    done
+}
 
-# Entered cells must look the same in both pictures, but for a few crack pixels.
-differ=$(sed -n 's/.*: \([0-9]*\) pixels of entered cells differ.*/\1/p' "$WORK/stderr.txt" | sort -n | tail -n1)
-[ "${differ:-0}" -le 50 ] || fail "$differ pixels of entered cells differ between the two pictures"
+mkdir -p "$WORK/designed" "$WORK/exact"
+measure designed "${DESIGNED[@]}"
+measure exact "${EXACT[@]}"
 
 # The worst placements' pictures, for a person to look at.
-for f in "$SHOTS"/*.ppm; do
-    [ -s "$f" ] && /usr/bin/convert "$f" "${f%.ppm}.png" 2>/dev/null && rm -f "$f"
+for pass in designed exact; do
+    for f in "$WORK/$pass"/*.ppm; do
+        [ -s "$f" ] && /usr/bin/convert "$f" "$SHOTS/$pass-$(basename "${f%.ppm}").png" 2>/dev/null
+    done
 done
 echo "vischeck: ok (pictures of the worst placements in $SHOTS)"

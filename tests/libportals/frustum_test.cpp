@@ -142,20 +142,48 @@ TEST(Frustum, ClassifyTable)
     {
         const char* name;
         PointList outline;
-        int expected;
+        OutlineClass expected;
     } cases[] = {
-        {"inside", Square(0, 0, -5, 1, 1), INSIDE},
-        {"one corner outside", Square(4.5f, 0, -5, 1, 1), STRADDLING},
-        {"only the last corner disagrees", {P(0, 0, -5), P(1, 0, -5), P(1, 1, -5), P(9, 1, -5)}, STRADDLING},
-        {"far to the side", Square(30, 0, -5, 1, 1), OUTSIDE},
-        {"behind the outline's plane", Square(0, 0, -0.5f, 0.1f, 0.1f), OUTSIDE},
-        {"corners outside, an edge passes through", Square(0, 0.5f, -5, 20, 0.5f), INSIDE},
-        {"surrounds the cross-section", Square(0, 0, -5, 20, 20), OUTSIDE},
-        {"a single point inside", {P(0, 0, -3)}, INSIDE},
+        {"inside", Square(0, 0, -5, 1, 1), OutlineClass::Inside},
+        {"one corner outside", Square(4.5f, 0, -5, 1, 1), OutlineClass::Straddling},
+        {"only the last corner disagrees", {P(0, 0, -5), P(1, 0, -5), P(1, 1, -5), P(9, 1, -5)},
+         OutlineClass::Straddling},
+        {"far to the side", Square(30, 0, -5, 1, 1), OutlineClass::Outside},
+        {"behind the outline's plane", Square(0, 0, -0.5f, 0.1f, 0.1f), OutlineClass::Outside},
+        {"corners outside, an edge passes through", Square(0, 0.5f, -5, 20, 0.5f), OutlineClass::EdgeThrough},
+        {"surrounds the cross-section", Square(0, 0, -5, 20, 20), OutlineClass::Surrounds},
+        {"surrounds it off centre, no edge near it", Square(8, -3, -5, 20, 9), OutlineClass::Surrounds},
+        {"surrounds it, tilted", {P(-30, 30, -3), P(30, 30, -9), P(30, -30, -9), P(-30, -30, -3)},
+         OutlineClass::Surrounds},
+        // Around the volume's axis, but on the eye's side of the outline
+        // the volume was built through: nothing of it is in the volume.
+        {"surrounds the axis in front of the outline's plane", Square(0, 0, -0.5f, 20, 20), OutlineClass::Outside},
+        // No plane has all four corners behind it, yet the outline misses
+        // the volume: it lies across the corner beyond the top-right edge.
+        {"across a corner of the cross-section", {P(4, 9, -5), P(9, 4, -5), P(12, 12, -5), P(6, 14, -5)},
+         OutlineClass::Outside},
+        {"a single point inside", {P(0, 0, -3)}, OutlineClass::Inside},
     };
     for (const Case& c : cases)
     {
         EXPECT_EQ(c.expected, frustum.Classify(c.outline)) << c.name;
+    }
+}
+
+TEST(Frustum, ASurroundingOutlineClipsToTheCrossSection)
+{
+    // What the traversal does with a surrounding outline: the clip keeps
+    // exactly the volume's cross-section, |x|, |y| <= 5 at z = -5.
+    const Frustum frustum(kEye, kWindow);
+    const PointList outline = Square(8, -3, -5, 20, 9);
+    ASSERT_EQ(OutlineClass::Surrounds, frustum.Classify(outline));
+    PointList out;
+    frustum.Clip(out, outline);
+    ASSERT_EQ(4u, out.size());
+    for (const XVector& p : out)
+    {
+        EXPECT_NEAR(5.0f, std::fabs(p.x), 1e-4f);
+        EXPECT_NEAR(5.0f, std::fabs(p.y), 1e-4f);
     }
 }
 
@@ -199,6 +227,36 @@ TEST(Frustum, ClipUsesEveryPlaneButTheFirst)
     PointList inPlace = Square(0, 0, -2, 10, 1);
     frustum.Clip(inPlace, inPlace);
     EXPECT_EQ(4u, inPlace.size());
+}
+
+TEST(Frustum, ClipWholeAlsoUsesTheFirstPlane)
+{
+    const Frustum frustum(kEye, kWindow);
+    struct Case
+    {
+        const char* name;
+        PointList outline;
+        size_t clip, clipWhole; // points left by Clip and by ClipWhole
+    } cases[] = {
+        {"beyond the outline's plane", Square(0, 0, -2, 10, 10), 4, 4},
+        {"in front of the outline's plane", Square(0, 0, -0.5f, 0.1f, 0.1f), 4, 0},
+        {"far to the side", Square(30, 0, -2, 1, 1), 0, 0},
+    };
+    PointList out;
+    for (const Case& c : cases)
+    {
+        frustum.Clip(out, c.outline);
+        EXPECT_EQ(c.clip, out.size()) << c.name;
+        frustum.ClipWhole(out, c.outline);
+        EXPECT_EQ(c.clipWhole, out.size()) << c.name;
+    }
+
+    // A square across the outline's plane keeps its part beyond it.
+    const PointList across = {P(-0.5f, 0, -0.5f), P(0.5f, 0, -0.5f), P(0.5f, 0, -1.5f), P(-0.5f, 0, -1.5f)};
+    frustum.ClipWhole(out, across);
+    ASSERT_EQ(4u, out.size());
+    for (const XVector& p : out)
+        EXPECT_LE(p.z, -1.0f + 1e-5f);
 }
 
 TEST(Frustum, ClipMatchesSuccessiveSplitsAndReusesBuffers)

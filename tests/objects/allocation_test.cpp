@@ -60,8 +60,11 @@ TEST(VisibilityPass, AWarmPassAllocatesNothing)
         }
     }
 
+    for (VisibilityPass pass : {VisibilityPass::Designed, VisibilityPass::Exact})
     {
         fixture::CameraPtr camera = fixture::MakeCamera(&cells[0], XVector(-5, 3, 5, 1), 0.0f);
+        camera->SetPass(pass);
+        s_nAllocations = 0;
         size_t entered = 0;
         for (int round = 0; round < 2; ++round)
         {
@@ -77,7 +80,7 @@ TEST(VisibilityPass, AWarmPassAllocatesNothing)
             s_bCounting = false;
         }
         EXPECT_GT(entered, 2 * placements.size()) << "the passes look through portals";
-        EXPECT_EQ(s_nAllocations, 0);
+        EXPECT_EQ(s_nAllocations, 0) << VisibilityPassName(pass) << " pass";
     }
     ReleaseLevel(cells);
 }

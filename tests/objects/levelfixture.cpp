@@ -178,4 +178,22 @@ namespace fixture
         }
         return boxes;
     }
+
+    BuiltLevel::BuiltLevel(const BoxLevel& level) : m_Cells(level.m_Cells.size())
+    {
+        std::string error;
+        testing::internal::CaptureStdout();
+        for (size_t i = 0; i < m_Cells.size(); ++i)
+        {
+            MeshRecord record;
+            const bool made = level.MakeMesh(i, record, error);
+            EXPECT_TRUE(made) << error;
+            if (made)
+                BuildCell(record, m_Cells[i]);
+        }
+        LinkPortals(m_Cells);
+        testing::internal::GetCapturedStdout();
+    }
+
+    BuiltLevel::~BuiltLevel() { ReleaseLevel(m_Cells); }
 }

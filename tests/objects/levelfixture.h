@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "objects/camera.h"
+#include "world/boxlevel.h"
 #include "world/cell.h"
 #include "world/portal.h"
 
@@ -84,6 +85,20 @@ namespace fixture
     // Builds the shipped level into cells, keeping the build's lines off the
     // test output; false when it does not load.
     bool LoadShippedLevel(std::vector<Cell>& cells);
+
+    // The cells of a BoxLevel, built and linked as the level loader does,
+    // released again at the end.
+    class BuiltLevel
+    {
+    public:
+        explicit BuiltLevel(const BoxLevel& level);
+        ~BuiltLevel();
+        BuiltLevel(const BuiltLevel&) = delete;
+        BuiltLevel& operator=(const BuiltLevel&) = delete;
+
+        // Sized once: portals and objects point into it.
+        std::vector<Cell> m_Cells;
+    };
 
     // A row of unit cubes along -z: cell i spans z in [-i, 1 - i].
     std::vector<Box> Row(size_t count);

@@ -1,6 +1,7 @@
 // Portal traversal operations: Faces, ClassifyView and the five cases of
-// ViewThrough, with the grazing thresholds, rays parallel to the portal and
-// footprints that leave nothing after clipping.
+// ViewThrough, with the grazing thresholds and what either pass sees where the
+// view grazes a portal, rays parallel to the portal and footprints that leave
+// nothing after clipping.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -94,7 +95,7 @@ TEST(Portal, ClassifyViewBuildsAPrismFacingIntoTheOpening)
     View view(P(0, 0, 0.5f), 0.0f);
     PointList hits;
     Frustum prism;
-    EXPECT_EQ(portal->ClassifyView(P(0, 0, 0.5f), view.nearRectangle, hits, prism), VIEW_INSIDE);
+    EXPECT_EQ(portal->ClassifyView(P(0, 0, 0.5f), view.nearRectangle, hits, prism), ViewClass::AllHitsInside);
     ASSERT_EQ(prism.GetPlaneCount(), 4u);
     for (const Plane& side : prism.m_Planes)
     {
@@ -110,31 +111,35 @@ TEST(Portal, ViewThroughCoversItsFiveCases)
         const char* name;
         XVector eye;
         float yaw;
-        int viewClass;
+        ViewClass viewClass;
         size_t planes;         // of the volume returned; 0 for nothing seen
-        // The view points: the near rectangle, the portal outline, none, or
-        // a rectangle on the portal's plane given by its x and y ranges.
-        enum { NEAR, OUTLINE, NONE, BOX } points;
+        // The view points: the near rectangle, the portal outline, none, a
+        // rectangle on the portal's plane given by its x and y ranges, or
+        // the part of the portal inside the camera's volume.
+        enum { NEAR, OUTLINE, NONE, BOX, IN_VIEW } points;
         float box[4];          // x min, x max, y min, y max
         bool outOfView = false; // a camera volume that lies wholly beside the portal
     };
     Frustum beside; // x >= 5
     beside.m_Planes.push_back(Plane{1, 0, 0, -5});
     const Case cases[] = {
-        {"whole view inside the portal", P(0, 0, 0.5f), 0, VIEW_INSIDE, 5, Case::NEAR, {}},
-        {"footprint around a portal in view", P(0, 0, 5), 0, VIEW_OUTSIDE, 5, Case::OUTLINE, {}},
-        {"footprint around a portal half in view", P(0, 0.5f, 2.5f), 0, VIEW_OUTSIDE, 5, Case::BOX,
+        {"whole view inside the portal", P(0, 0, 0.5f), 0, ViewClass::AllHitsInside, 5, Case::NEAR, {}},
+        {"footprint around a portal in view", P(0, 0, 5), 0, ViewClass::AllHitsOutside, 5, Case::OUTLINE, {}},
+        {"footprint around a portal half in view", P(0, 0.5f, 2.5f), 0, ViewClass::AllHitsOutside, 5, Case::BOX,
          {-1, 1, 0.5f - 1.25f, 1}},
-        {"footprint around a portal out of view", P(0, 0, 5), 0, VIEW_OUTSIDE, 0, Case::NONE, {}, true},
+        {"footprint around a portal out of view", P(0, 0, 5), 0, ViewClass::AllHitsOutside, 0, Case::NONE, {}, true},
         // A hit counts as outside only where its ray runs out of the opening's
         // prism; a footprint beside the portal whose rays run toward it is
         // partial, and clipping leaves nothing.
-        {"footprint beside the portal", P(10, 0, 1), 0, VIEW_PARTIAL, 0, Case::NONE, {}},
-        {"footprint across the portal's edge", P(0.8f, 0, 0.5f), 0, VIEW_PARTIAL, 5, Case::BOX,
+        {"footprint beside the portal", P(10, 0, 1), 0, ViewClass::HitsInsideAndOutside, 0, Case::NONE, {}},
+        {"footprint across the portal's edge", P(0.8f, 0, 0.5f), 0, ViewClass::HitsInsideAndOutside, 5, Case::BOX,
          {0.3f, 1, -0.25f, 0.25f}},
-        {"looking away", P(0, 0, 0.5f), 180, VIEW_BEHIND, 0, Case::NONE, {}},
-        {"grazing, centre well ahead", P(1, 0, 0.02f), 90, VIEW_GRAZING, 5, Case::NONE, {}},
-        {"grazing, centre not far enough ahead", P(0.4f, 0, 0.02f), 90, VIEW_GRAZING, 0, Case::NONE, {}},
+        {"looking away", P(0, 0, 0.5f), 180, ViewClass::AllRaysAway, 0, Case::NONE, {}},
+        {"grazing, centre well ahead", P(1, 0, 0.02f), 90, ViewClass::SomeRaysAway, 5, Case::NONE, {}},
+        // Not seen whole: the part of the portal inside the camera's volume,
+        // cut by its near plane and by its top and bottom planes.
+        {"grazing, centre not far enough ahead", P(0.4f, 0, 0.02f), 90, ViewClass::SomeRaysAway, 5, Case::IN_VIEW,
+         {}},
     };
     std::unique_ptr<Portal> portal = Square();
     for (const Case& c : cases)
@@ -158,6 +163,16 @@ TEST(Portal, ViewThroughCoversItsFiveCases)
             break;
         case Case::NONE:
             EXPECT_TRUE(viewPoints.empty()) << c.name;
+            break;
+        case Case::IN_VIEW:
+            ASSERT_EQ(viewPoints.size(), c.planes - 1) << c.name;
+            for (const XVector& p : viewPoints)
+            {
+                EXPECT_NEAR(p.z, 0.0f, 1e-5f) << c.name;
+                EXPECT_TRUE(portal->Surrounds(p)) << c.name;
+                for (const Plane& plane : view.frustum.m_Planes)
+                    EXPECT_GT(plane.Distance(p), -1e-5f) << c.name;
+            }
             break;
         case Case::BOX:
             ASSERT_EQ(viewPoints.size(), 4u) << c.name;
@@ -183,12 +198,16 @@ TEST(Portal, GrazingThresholdsAreStrict)
 {
     // Near rectangles from an eye 0.02 in front of the portal, facing along
     // it (-x): two corner rays meet the plane, two run away from it. The
-    // facing direction comes from the given camera volume's first plane.
+    // facing direction comes from the given camera volume's first plane
+    // (a stand-in through the origin). Where the thresholds hold, the
+    // designed pass sees through the whole portal and adds no view points;
+    // elsewhere it sees the part of the portal inside the camera's volume,
+    // here the half of the square on the facing plane's positive side.
     struct Case
     {
         float eyeX;
         XVector facing;
-        bool seen;
+        bool whole;
     };
     const float justAbove45 = std::nextafter(0.45f, 1.0f);
     const float justBelow20 = std::nextafter(0.2f, 0.0f);
@@ -206,12 +225,68 @@ TEST(Portal, GrazingThresholdsAreStrict)
         View view(eye, 90.0f);
         PointList hits;
         Frustum prism;
-        ASSERT_EQ(portal->ClassifyView(eye, view.nearRectangle, hits, prism), VIEW_GRAZING);
+        ASSERT_EQ(portal->ClassifyView(eye, view.nearRectangle, hits, prism), ViewClass::SomeRaysAway);
         PointList viewPoints;
         const Frustum through = portal->ViewThrough(eye, view.nearRectangle, viewPoints, Facing(c.facing));
-        EXPECT_EQ(through.GetPlaneCount(), c.seen ? 5u : 0u) << c.eyeX << " " << c.facing.z;
-        EXPECT_TRUE(viewPoints.empty());
+        EXPECT_EQ(through.GetPlaneCount(), 5u) << c.eyeX << " " << c.facing.z;
+        EXPECT_EQ(viewPoints.empty(), c.whole) << c.eyeX << " " << c.facing.z;
+        if (c.whole)
+            continue;
+        for (const XVector& p : viewPoints)
+            EXPECT_GE(Dot(p, c.facing), -1e-5f) << "on the facing plane's positive side";
+
+        // The exact pass never takes the whole portal: always the clipped part.
+        PointList exactPoints;
+        portal->ViewThrough(eye, view.nearRectangle, exactPoints, Facing(c.facing), VisibilityPass::Exact);
+        EXPECT_EQ(exactPoints.size(), viewPoints.size());
     }
+}
+
+TEST(Portal, WhereTheViewGrazesAPortalBothPassesSeeWhatTheCameraSees)
+{
+    // The square portal (a wall at z = 0) seen from just in front of it,
+    // looking across it at many angles and distances: the volume through the
+    // portal must hold every point just beyond the portal that the camera's
+    // own volume holds (sampled on a grid), whichever way the designed pass
+    // decides.
+    std::unique_ptr<Portal> portal = Square();
+    int grazing = 0;
+    for (float z : {0.02f, 0.2f, 0.45f})
+        for (float x : {-0.9f, 0.0f, 0.4f, 1.2f})
+            for (float y : {0.0f, 0.5f})
+                for (float yaw : {50.0f, 70.0f, 90.0f, 110.0f, -50.0f, -70.0f, -90.0f, -110.0f})
+                {
+                    const XVector eye = P(x, y, z);
+                    View view(eye, yaw);
+                    PointList hits;
+                    Frustum prism;
+                    if (portal->ClassifyView(eye, view.nearRectangle, hits, prism) != ViewClass::SomeRaysAway)
+                        continue;
+                    ++grazing;
+                    for (VisibilityPass pass : {VisibilityPass::Designed, VisibilityPass::Exact})
+                    {
+                        PointList viewPoints;
+                        const Frustum through =
+                            portal->ViewThrough(eye, view.nearRectangle, viewPoints, view.frustum, pass);
+                        for (float sx = -0.95f; sx < 1.0f; sx += 0.1f)
+                        {
+                            for (float sy = -0.95f; sy < 1.0f; sy += 0.1f)
+                            {
+                                // Just beyond the portal's plane, where the next cell
+                                // starts, on a line of sight through the opening.
+                                const XVector beyond = P(sx, sy, -0.01f);
+                                const XVector crossing = eye + (beyond - eye) * (z / (z + 0.01f));
+                                if (!view.frustum.Contains(beyond) || !portal->Surrounds(crossing))
+                                    continue;
+                                EXPECT_TRUE(through.GetPlaneCount() >= kPolygonVolumePlanes &&
+                                            through.Contains(beyond))
+                                    << VisibilityPassName(pass) << " pass, eye (" << x << ", " << y << ", " << z
+                                    << "), yaw " << yaw << ": (" << sx << ", " << sy << ")";
+                            }
+                        }
+                    }
+                }
+    EXPECT_GT(grazing, 40);
 }
 
 TEST(Portal, RaysParallelToThePortalNeverMeetIt)
@@ -223,13 +298,13 @@ TEST(Portal, RaysParallelToThePortalNeverMeetIt)
     {
         const char* name;
         PointList nearRectangle;
-        int viewClass;
+        ViewClass viewClass;
     };
     const Case cases[] = {
         {"all level with the eye", {P(-0.1f, 0.05f, 1), P(0.1f, 0.05f, 1), P(0.1f, -0.05f, 1), P(-0.1f, -0.05f, 1)},
-         VIEW_BEHIND},
+         ViewClass::AllRaysAway},
         {"two level, two below", {P(-0.1f, 0.05f, 1), P(0.1f, 0.05f, 1), P(0.1f, -0.05f, 0.9f), P(-0.1f, -0.05f, 0.9f)},
-         VIEW_GRAZING},
+         ViewClass::SomeRaysAway},
     };
     std::unique_ptr<Portal> portal = Square();
     for (const Case& c : cases)
@@ -257,7 +332,7 @@ TEST(Portal, AFootprintTouchingOnlyAPortalCornerShowsNothing)
     std::unique_ptr<Portal> portal = Square();
     PointList hits;
     Frustum prism;
-    ASSERT_EQ(portal->ClassifyView(eye, nearRectangle, hits, prism), VIEW_PARTIAL);
+    ASSERT_EQ(portal->ClassifyView(eye, nearRectangle, hits, prism), ViewClass::HitsInsideAndOutside);
     PointList viewPoints;
     const Frustum through = portal->ViewThrough(eye, nearRectangle, viewPoints, Facing(P(0, 0, -1)));
     EXPECT_EQ(through.GetPlaneCount(), 0u);

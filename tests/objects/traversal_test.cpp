@@ -8,9 +8,11 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <string>
 
 #include "levelfixture.h"
 #include "objects/camera.h"
+#include "world/boxlevel.h"
 
 namespace
 {
@@ -30,20 +32,37 @@ namespace
         return objects;
     }
 
+    // Which rules the literal pass follows: either pass, and for the
+    // designed one optionally the rules as they were before two faults were
+    // mended (a surrounding outline taken as outside; a grazed portal that
+    // fails the thresholds giving nothing at all).
+    struct Rules
+    {
+        VisibilityPass pass = VisibilityPass::Designed;
+        bool unmended = false;
+    };
+
     // The pass as written: a fresh frustum and outline for every portal, the
-    // facing direction asked anew at every portal, every linked cell handed
-    // to the recursion (which rejects entered cells itself).
+    // facing direction (or the eye's side) asked anew at every portal, every
+    // linked cell handed to the recursion (which rejects cells itself), the
+    // path walked so far kept as a list.
     struct Reference
     {
         std::vector<Cell*> visited;
         std::vector<SceneObject*> visible;
         std::vector<XVector> viewPoints;
+        Rules rules;
 
-        void Visit(Camera& camera, const Frustum& frustum, Cell* cell)
+        void Visit(Camera& camera, const Frustum& frustum, Cell* cell, std::vector<Cell*> path)
         {
-            if (std::find(visited.begin(), visited.end(), cell) != visited.end())
+            const bool entered = std::find(visited.begin(), visited.end(), cell) != visited.end();
+            if (rules.pass == VisibilityPass::Designed && entered)
                 return;
-            visited.push_back(cell);
+            if (std::find(path.begin(), path.end(), cell) != path.end())
+                return;
+            path.push_back(cell);
+            if (!entered)
+                visited.push_back(cell);
             for (SceneObject* object : cell->m_Objects)
             {
                 if (object->IsInFrustum(frustum))
@@ -51,28 +70,55 @@ namespace
             }
             for (Portal* portal : cell->m_Portals)
             {
-                if (!portal->Faces(camera.GetForward()))
+                if (rules.pass == VisibilityPass::Designed && !portal->Faces(camera.GetForward()))
+                    continue;
+                if (rules.pass == VisibilityPass::Exact && !(portal->GetPlane().Distance(camera.m_vPosition) > 0))
                     continue;
                 Cell* next = portal->GetLinkedCell();
                 if (!next)
                     continue;
-                const int classify = frustum.Classify(portal->m_Vertices);
-                if (classify == INSIDE)
+                OutlineClass classify = frustum.Classify(portal->m_Vertices);
+                if (rules.unmended && classify == OutlineClass::Surrounds)
+                    classify = OutlineClass::Outside;
+                if (classify == OutlineClass::Inside || classify == OutlineClass::EdgeThrough)
                 {
-                    Visit(camera, Frustum(camera.m_vPosition, portal->m_Vertices), next);
+                    Visit(camera, Frustum(camera.m_vPosition, portal->m_Vertices), next, path);
                 }
-                else if (classify == STRADDLING)
+                else if (classify == OutlineClass::Straddling || classify == OutlineClass::Surrounds)
                 {
                     PointList clipped;
                     frustum.Clip(clipped, portal->m_Vertices);
                     if (clipped.size() >= 3)
-                        Visit(camera, Frustum(camera.m_vPosition, clipped), next);
+                        Visit(camera, Frustum(camera.m_vPosition, clipped), next, path);
                 }
             }
         }
 
+        // The volume through a portal of the camera's own cell: the grazing
+        // rule written out here, the other four cases as the portal has them.
+        Frustum Through(const XVector& eye, const Portal& portal, const PointList& nearRectangle,
+                        const Frustum& view, PointList& points) const
+        {
+            PointList hits;
+            Frustum prism;
+            if (portal.ClassifyView(eye, nearRectangle, hits, prism) != ViewClass::SomeRaysAway)
+                return portal.ViewThrough(eye, nearRectangle, points, Frustum(view));
+            const XVector facing = view.m_Planes[0].GetNormal();
+            if (rules.pass == VisibilityPass::Designed && Dot(portal.GetPlane().GetNormal(), facing) < 0.2f &&
+                Dot(portal.GetCentre() - eye, facing) > 0.45f)
+                return Frustum(eye, portal.m_Vertices);
+            if (rules.unmended)
+                return Frustum();
+            PointList clipped;
+            view.ClipWhole(clipped, portal.m_Vertices);
+            if (clipped.size() < 3)
+                return Frustum();
+            points = clipped;
+            return Frustum(eye, clipped);
+        }
+
         // From the camera's settled position and cell.
-        explicit Reference(Camera& camera)
+        Reference(Camera& camera, Rules rules_ = Rules()) : rules(rules_)
         {
             Frustum view;
             PointList nearRectangle;
@@ -90,15 +136,35 @@ namespace
                 if (!portal->GetLinkedCell())
                     continue;
                 PointList points;
-                const Frustum through = portal->ViewThrough(camera.m_vPosition, nearRectangle, points, Frustum(view));
+                const Frustum through = Through(camera.m_vPosition, *portal, nearRectangle, view, points);
                 if (through.GetPlaneCount() < 4)
                     continue;
                 viewPoints.insert(viewPoints.end(), points.begin(), points.end());
-                Visit(camera, through, portal->GetLinkedCell());
+                Visit(camera, through, portal->GetLinkedCell(), {own});
             }
             visible = Sorted(visible);
+            visible.erase(std::unique(visible.begin(), visible.end()), visible.end());
         }
     };
+
+    bool Has(const std::vector<Cell*>& cells, const Cell* cell)
+    {
+        return std::find(cells.begin(), cells.end(), cell) != cells.end();
+    }
+
+    // The camera's results equal the literal pass's, view points bit for bit.
+    void ExpectSameAsReference(Camera& camera, const Reference& expected, const std::string& where)
+    {
+        ASSERT_EQ(camera.m_VisitedCells, expected.visited) << where;
+        ASSERT_EQ(camera.m_VisibleObjects, expected.visible) << where;
+        ASSERT_EQ(g_PortalViewPoints.size(), expected.viewPoints.size()) << where;
+        for (size_t i = 0; i < expected.viewPoints.size(); ++i)
+        {
+            ASSERT_EQ(g_PortalViewPoints[i].x, expected.viewPoints[i].x) << where;
+            ASSERT_EQ(g_PortalViewPoints[i].y, expected.viewPoints[i].y) << where;
+            ASSERT_EQ(g_PortalViewPoints[i].z, expected.viewPoints[i].z) << where;
+        }
+    }
 }
 
 TEST(Traversal, CellsAreEnteredInDepthFirstPortalOrder)
@@ -143,8 +209,9 @@ TEST(Traversal, CellsAreEnteredInDepthFirstPortalOrder)
         {"row, back from the far end", &row, 2, P(0.5f, 0.5f, -1.9f), 180, {2, 1, 0}},
         {"row, facing the end wall", &row, 0, P(0.5f, 0.5f, 0.1f), 180, {0}},
         // Some corner rays miss the opening's plane and its centre is not
-        // ahead: not entered this frame.
-        {"row, looking across the opening", &row, 0, P(0.5f, 0.5f, 0.5f), 90, {0}},
+        // ahead: entered only if the camera's volume reaches the opening.
+        {"row, looking across the opening", &row, 0, P(0.5f, 0.5f, 0.9f), 90, {0}},
+        {"row, looking across the opening close by", &row, 0, P(0.5f, 0.5f, 0.3f), 90, {0, 1}},
         {"closed cell", &closed, 0, P(0.5f, 0.5f, 0.5f), 0, {0}},
         {"L, down the corridor and round the corner", &lShape, 0, P(0.5f, 0.5f, 0.9f), 0, {0, 1, 2, 3}},
         {"L, back round the corner", &lShape, 3, P(2.5f, 0.5f, -2.5f), 90, {3, 2, 1}},
@@ -286,56 +353,217 @@ TEST(Traversal, AClipThatLeavesNoAreaEntersNothing)
     plane.nx = 0.0f;
     plane.ny = -1.0f;
     corner.m_Planes.push_back(plane);
-    ASSERT_EQ(corner.Classify(level.GetPortal(0, 0)->m_Vertices), STRADDLING);
+    ASSERT_EQ(corner.Classify(level.GetPortal(0, 0)->m_Vertices), OutlineClass::Straddling);
 
     camera->VisitCell(corner, level.GetCell(0));
     EXPECT_EQ(camera->m_VisitedCells, Cells(level, {0}));
 }
 
+TEST(Traversal, ALargerOpeningSeenThroughASmallerOneIsEntered)
+{
+    // Three rooms going north: a 1 x 1 window at the eye, then a 5 x 5
+    // opening. Through the window the opening surrounds the whole view, with
+    // every corner and edge of it outside: the far room must still be entered.
+    fixture::BuiltLevel level(MakeWindowLevel());
+    std::vector<Cell>& cells = level.m_Cells;
+    fixture::WindowSize window(600, 600);
+    struct Case
+    {
+        XVector position;
+        float yaw;
+    };
+    const Case cases[] = {{P(-5, 3, 5), 0}, {P(-5, 3, 8), 0}, {P(-4.8f, 3.1f, 6), 3}, {P(-5.2f, 2.9f, 4), -4}};
+    for (const Case& c : cases)
+    {
+        for (VisibilityPass pass : {VisibilityPass::Designed, VisibilityPass::Exact})
+        {
+            fixture::CameraPtr camera = fixture::MakeCamera(&cells[0], c.position, c.yaw);
+            camera->SetPass(pass);
+            camera->UpdateVisibility();
+            const std::string where = std::string(VisibilityPassName(pass)) + " pass at z " +
+                                      std::to_string(c.position.z) + ", yaw " + std::to_string(c.yaw);
+            EXPECT_EQ(camera->m_VisitedCells, (std::vector<Cell*>{&cells[0], &cells[1], &cells[2]})) << where;
+            Rules rules;
+            rules.pass = pass;
+            ExpectSameAsReference(*camera, Reference(*camera, rules), where);
+        }
+
+        // The literal pass with the old rule shows the fault: the far room
+        // is not entered.
+        fixture::CameraPtr camera = fixture::MakeCamera(&cells[0], c.position, c.yaw);
+        camera->UpdateVisibility();
+        Rules unmended;
+        unmended.unmended = true;
+        const Reference old(*camera, unmended);
+        EXPECT_EQ(old.visited, (std::vector<Cell*>{&cells[0], &cells[1]})) << "z " << c.position.z;
+    }
+}
+
+TEST(Traversal, AWideOpeningSeenAcrossFromCloseByShowsTheNextBox)
+{
+    // Boxes 4 wide, open over their whole east and west walls; the start
+    // point stands 0.45 from the first box's east opening. Looking through
+    // it at an angle, some corner rays of the view run away from its plane
+    // and its centre is not far enough ahead: the designed pass once saw
+    // nothing through it though the whole picture lay beyond it.
+    fixture::BuiltLevel level(MakeWideRowLevel(1, 4));
+    std::vector<Cell>& cells = level.m_Cells;
+    fixture::WindowSize window(600, 600);
+    struct Case
+    {
+        size_t cell;
+        XVector position;
+        float yaw;      // negative turns east
+        size_t behind;  // the cell behind the opening looked through
+    };
+    const Case cases[] = {
+        {0, P(-5, 3, 5), -40, 1},     {0, P(-5, 3, 5), -30, 1},      {0, P(-5, 3, 4), -35, 1},
+        {0, P(-5, 3, 3), -20, 1},     {0, P(-5.2f, 2, 5), -42, 1},   {1, P(-1, 3, 5), -40, 2},
+        {1, P(-4.1f, 3, 5), 40, 0},   {2, P(-0.1f, 3, 4.5f), 35, 1}, {3, P(3.9f, 1.5f, 5), 30, 2},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string where = "cell " + std::to_string(c.cell) + " x " + std::to_string(c.position.x) +
+                                  " z " + std::to_string(c.position.z) + " yaw " + std::to_string(c.yaw);
+        for (VisibilityPass pass : {VisibilityPass::Designed, VisibilityPass::Exact})
+        {
+            fixture::CameraPtr camera = fixture::MakeCamera(&cells[c.cell], c.position, c.yaw);
+            camera->SetPass(pass);
+            camera->UpdateVisibility();
+            ASSERT_EQ(camera->GetCell(), &cells[c.cell]) << where;
+            EXPECT_TRUE(Has(camera->m_VisitedCells, &cells[c.behind])) << VisibilityPassName(pass) << ", " << where;
+            EXPECT_FALSE(g_PortalViewPoints.empty()) << where;
+            Rules rules;
+            rules.pass = pass;
+            ExpectSameAsReference(*camera, Reference(*camera, rules), where);
+        }
+        fixture::CameraPtr camera = fixture::MakeCamera(&cells[c.cell], c.position, c.yaw);
+        camera->UpdateVisibility();
+        Rules unmended;
+        unmended.unmended = true;
+        EXPECT_FALSE(Has(Reference(*camera, unmended).visited, &cells[c.behind])) << "old rule, " << where;
+    }
+}
+
+TEST(Traversal, TheExactPassWalksACellAgainOnASecondPath)
+{
+    // Four boxes round a thin corner post, open to each other over nearly
+    // whole walls:
+    // 0 opens east into 1 and north into 3, and both open into 2, whose
+    // north wall has a narrow door into 4. From 0 looking north-north-east,
+    // the path through 1 reaches 2 first but sees only the far end of its
+    // north wall; the door is seen only along the path through 3.
+    BoxLevel boxes;
+    boxes.AddCell("start", 0, 4, 0, 4, 0, 4);
+    boxes.AddCell("east", 4, 8, 0, 4, 0, 4);
+    boxes.AddCell("corner", 4, 8, 0, 4, -4, 0);
+    boxes.AddCell("north", 0, 4, 0, 4, -4, 0);
+    boxes.AddCell("beyond", 4, 8, 0, 4, -8, -4);
+    std::string error;
+    ASSERT_TRUE(boxes.Connect(0, 1, 0.1f, 3.9f, 0, 4, error)) << error;
+    ASSERT_TRUE(boxes.Connect(0, 3, 0.1f, 3.9f, 0, 4, error)) << error;
+    ASSERT_TRUE(boxes.Connect(1, 2, 4.1f, 7.9f, 0, 4, error)) << error;
+    ASSERT_TRUE(boxes.Connect(3, 2, -3.9f, -0.1f, 0, 4, error)) << error;
+    ASSERT_TRUE(boxes.Connect(2, 4, 4.2f, 5.5f, 0, 4, error)) << error;
+    fixture::BuiltLevel level(boxes);
+    std::vector<Cell>& cells = level.m_Cells;
+    fixture::WindowSize window(600, 600);
+    // The start box lists its opening east before its opening north.
+    ASSERT_EQ(cells[0].m_Portals.size(), 2u);
+    ASSERT_EQ(cells[0].m_Portals[0]->GetLinkedCell(), &cells[1]);
+
+    SceneObject point(&cells[2]);
+    point.GetObjectType() = OBJ_POINT;
+    point.GetPosition() = P(4.5f, 2, -3.5f); // seen through 3 only
+    fixture::CameraPtr camera = fixture::MakeCamera(&cells[0], P(0.8f, 2, 3.6f), -20.0f);
+
+    camera->UpdateVisibility();
+    ASSERT_EQ(camera->m_VisitedCells, (std::vector<Cell*>{&cells[0], &cells[1], &cells[2], &cells[3]}))
+        << "the designed pass walks 2 on the first path only";
+    EXPECT_FALSE(camera->HasVisibleObject(&point));
+
+    camera->SetPass(VisibilityPass::Exact);
+    camera->UpdateVisibility();
+    EXPECT_EQ(camera->m_VisitedCells, (std::vector<Cell*>{&cells[0], &cells[1], &cells[2], &cells[3], &cells[4]}));
+    EXPECT_TRUE(camera->HasVisibleObject(&point)) << "seen on the second path";
+    Rules rules;
+    rules.pass = VisibilityPass::Exact;
+    ExpectSameAsReference(*camera, Reference(*camera, rules), "exact");
+    cells[2].m_Objects.clear();
+}
+
 TEST(Traversal, MatchesTheLiteralPassOnRandomCameras)
 {
-    fixture::Level level(fixture::Grid(3));
+    // The grid of unit cubes, and box levels whose openings differ in size.
+    std::vector<std::unique_ptr<fixture::Level>> grids;
+    grids.emplace_back(new fixture::Level(fixture::Grid(3)));
+    fixture::BuiltLevel mixed(MakeMixedLevel(4, 4, 5));
+    fixture::BuiltLevel wide(MakeWideRowLevel(1, 6));
+    fixture::BuiltLevel window(MakeWindowLevel());
+    fixture::WindowSize windowSize(600, 600);
+    std::vector<std::vector<Cell>*> levels = {&grids[0]->m_Cells, &mixed.m_Cells, &wide.m_Cells, &window.m_Cells};
+
     std::mt19937 random(20240611);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    std::vector<std::unique_ptr<SceneObject>> objects;
-    for (size_t i = 0; i < level.m_Cells.size(); ++i)
+    for (size_t l = 0; l < levels.size(); ++l)
     {
-        const XVector& corner = level.m_Cells[i].m_Vertices[0]; // the box's low corner
-        for (int k = 0; k < 3; ++k)
+        std::vector<Cell>& cells = *levels[l];
+        std::vector<std::unique_ptr<SceneObject>> objects;
+        std::vector<std::pair<XVector, XVector>> bounds;
+        for (Cell& cell : cells)
         {
-            const XVector at = P(corner.x + unit(random), corner.y + unit(random), corner.z + unit(random));
-            objects.emplace_back(new Sphere(&level.m_Cells[i], at));
-            objects.back()->SetRadius(0.02f + 0.2f * unit(random));
-            objects.emplace_back(new SceneObject(&level.m_Cells[i]));
-            objects.back()->GetObjectType() = OBJ_POINT;
-            objects.back()->GetPosition() = P(corner.x + unit(random), corner.y + unit(random), corner.z + unit(random));
+            XVector lo = cell.m_Vertices[0], hi = cell.m_Vertices[0];
+            for (const XVector& v : cell.m_Vertices)
+            {
+                lo = P(std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z));
+                hi = P(std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z));
+            }
+            bounds.push_back({lo, hi});
+            auto inside = [&]() {
+                return P(lo.x + (hi.x - lo.x) * unit(random), lo.y + (hi.y - lo.y) * unit(random),
+                         lo.z + (hi.z - lo.z) * unit(random));
+            };
+            for (int k = 0; k < 3; ++k)
+            {
+                objects.emplace_back(new Sphere(&cell, inside()));
+                objects.back()->SetRadius(0.02f + 0.2f * unit(random));
+                objects.emplace_back(new SceneObject(&cell));
+                objects.back()->GetObjectType() = OBJ_POINT;
+                objects.back()->GetPosition() = inside();
+            }
         }
-    }
 
-    fixture::CameraPtr camera = fixture::MakeCamera(level.GetCell(0), P(0.5f, 0.5f, 0.5f), 0.0f);
-    size_t deepest = 0;
-    for (int trial = 0; trial < 2000; ++trial)
-    {
-        const size_t index = size_t(random() % level.m_Cells.size());
-        const XVector& corner = level.m_Cells[index].m_Vertices[0];
-        camera->m_pCell = &level.m_Cells[index];
-        camera->SetPosition(corner.x + 0.02f + 0.96f * unit(random), corner.y + 0.02f + 0.96f * unit(random),
-                            corner.z + 0.02f + 0.96f * unit(random));
-        camera->m_Angles.SetY(360.0f * unit(random));
-        camera->UpdateVisibility();
-
-        const Reference expected(*camera);
-        ASSERT_EQ(camera->m_VisitedCells, expected.visited) << "trial " << trial;
-        ASSERT_EQ(camera->m_VisibleObjects, expected.visible) << "trial " << trial;
-        ASSERT_EQ(g_PortalViewPoints.size(), expected.viewPoints.size()) << "trial " << trial;
-        for (size_t i = 0; i < expected.viewPoints.size(); ++i)
+        for (VisibilityPass pass : {VisibilityPass::Designed, VisibilityPass::Exact})
         {
-            ASSERT_EQ(g_PortalViewPoints[i].x, expected.viewPoints[i].x);
-            ASSERT_EQ(g_PortalViewPoints[i].y, expected.viewPoints[i].y);
-            ASSERT_EQ(g_PortalViewPoints[i].z, expected.viewPoints[i].z);
+            fixture::CameraPtr camera = fixture::MakeCamera(&cells[0], bounds[0].first, 0.0f);
+            camera->SetPass(pass);
+            Rules rules;
+            rules.pass = pass;
+            size_t deepest = 0;
+            for (int trial = 0; trial < 1500; ++trial)
+            {
+                const size_t index = size_t(random() % cells.size());
+                const XVector& lo = bounds[index].first;
+                const XVector& hi = bounds[index].second;
+                camera->m_pCell = &cells[index];
+                camera->SetPosition(lo.x + (hi.x - lo.x) * (0.02f + 0.96f * unit(random)),
+                                    lo.y + (hi.y - lo.y) * (0.02f + 0.96f * unit(random)),
+                                    lo.z + (hi.z - lo.z) * (0.02f + 0.96f * unit(random)));
+                camera->m_Angles.SetY(360.0f * unit(random));
+                camera->UpdateVisibility();
+
+                const Reference expected(*camera, rules);
+                ExpectSameAsReference(*camera, expected,
+                                      "level " + std::to_string(l) + ", " + VisibilityPassName(pass) + " pass, trial " +
+                                          std::to_string(trial));
+                if (HasFatalFailure())
+                    return;
+                deepest = std::max(deepest, expected.visited.size());
+            }
+            // The comparison means something only if some passes went deep.
+            EXPECT_GE(deepest, 3u) << "level " << l;
         }
-        deepest = std::max(deepest, expected.visited.size());
+        for (Cell& cell : cells)
+            cell.m_Objects.clear();
     }
-    // The comparison means something only if some passes went deep.
-    EXPECT_GE(deepest, 5u);
 }

@@ -1,8 +1,11 @@
 // Benchmarks of the per-frame visibility pass and the geometry under it, on
 // the shipped level and on generated grids of rooms.
 //
-//   build/quorlin-bench [--benchmark_filter=...] [--benchmark_repetitions=N]
+//   build/quorlin-bench [--pass designed|exact|both] [--benchmark_filter=...] [--benchmark_repetitions=N]
 //
+// --pass chooses the visibility pass timed (the designed one unless told);
+// with both, each pass benchmark runs for either pass in one run, its name
+// ending in the pass's name.
 // Each pass benchmark cycles through a fixed set of camera placements (random
 // but seeded: every run measures the same work) and reports the cells entered
 // and objects listed per pass beside the time.
@@ -64,7 +67,7 @@ namespace
         std::vector<std::unique_ptr<Sphere>> spheres;
         std::unique_ptr<Camera> camera;
 
-        explicit Scene(const BoxLevel& level)
+        Scene(const BoxLevel& level, VisibilityPass pass)
         {
             cells.resize(level.m_Cells.size());
             {
@@ -106,6 +109,7 @@ namespace
             camera.reset(new Camera(&cells[0]));
             camera->SetProjection(45.0f, 0.05f, 50.0f);
             camera->SetViewportFractions(1.0f, 1.0f, 0.0f, 0.0f);
+            camera->SetPass(pass);
         }
 
         ~Scene()
@@ -141,31 +145,54 @@ namespace
         state.counters["objects/pass"] = double(objects) / double(passes);
     }
 
-    void BM_VisibilityPass_ShippedLevel(benchmark::State& state)
+    void BM_VisibilityPass_ShippedLevel(benchmark::State& state, VisibilityPass pass)
     {
-        Scene scene(MakeTestLevel());
+        Scene scene(MakeTestLevel(), pass);
         RunPasses(state, scene);
     }
-    BENCHMARK(BM_VisibilityPass_ShippedLevel);
 
-    void BM_VisibilityPass_Grid(benchmark::State& state)
+    void BM_VisibilityPass_Grid(benchmark::State& state, VisibilityPass pass)
     {
         const int n = int(state.range(0));
-        Scene scene(MakeGridLevel(n, n));
+        Scene scene(MakeGridLevel(n, n), pass);
         state.counters["cells"] = double(scene.cells.size());
         RunPasses(state, scene);
     }
-    BENCHMARK(BM_VisibilityPass_Grid)->Arg(4)->Arg(8)->Arg(16)->Arg(32);
 
     // The shipped level seen from its start point, looking down the sight
     // line through four doorways: the deepest pass of the level.
-    void BM_VisibilityPass_StartView(benchmark::State& state)
+    void BM_VisibilityPass_StartView(benchmark::State& state, VisibilityPass pass)
     {
-        Scene scene(MakeTestLevel());
+        Scene scene(MakeTestLevel(), pass);
         scene.placements.assign(1, Placement{0, XVector(-5.0f, 3.0f, 5.0f, 1.0f), 0.0f});
         RunPasses(state, scene);
     }
-    BENCHMARK(BM_VisibilityPass_StartView);
+
+    // Levels whose openings differ in size: a window onto a larger opening,
+    // rows of boxes open over whole walls, and rooms of mixed openings.
+    void BM_VisibilityPass_Shape(benchmark::State& state, VisibilityPass pass, const char* name)
+    {
+        BoxLevel level;
+        MakeShapeLevel(name, level);
+        Scene scene(level, pass);
+        RunPasses(state, scene);
+    }
+
+    // The pass benchmarks for one pass; their names carry the pass's name
+    // when more than one pass is timed.
+    void RegisterPassBenchmarks(VisibilityPass pass, bool named)
+    {
+        const std::string suffix = named ? std::string("/") + VisibilityPassName(pass) : std::string();
+        benchmark::RegisterBenchmark(("BM_VisibilityPass_ShippedLevel" + suffix).c_str(),
+                                     BM_VisibilityPass_ShippedLevel, pass);
+        benchmark::RegisterBenchmark(("BM_VisibilityPass_Grid" + suffix).c_str(), BM_VisibilityPass_Grid, pass)
+            ->Arg(4)->Arg(8)->Arg(16)->Arg(32);
+        benchmark::RegisterBenchmark(("BM_VisibilityPass_StartView" + suffix).c_str(), BM_VisibilityPass_StartView,
+                                     pass);
+        for (const char* shape : {"window", "wide-row", "mixed"})
+            benchmark::RegisterBenchmark(("BM_VisibilityPass_Shape/" + std::string(shape) + suffix).c_str(),
+                                         BM_VisibilityPass_Shape, pass, shape);
+    }
 
     std::vector<MeshRecord> RecordsOf(const BoxLevel& level)
     {
@@ -224,7 +251,7 @@ namespace
         PointList clipped;
         for (auto _ : state)
         {
-            const int classification = frustum.Classify(outline);
+            const OutlineClass classification = frustum.Classify(outline);
             frustum.Clip(clipped, outline);
             benchmark::DoNotOptimize(classification);
             benchmark::DoNotOptimize(clipped.data());
@@ -237,18 +264,45 @@ namespace
 {
     void PrintUsage()
     {
-        std::printf("usage: quorlin-bench [--benchmark_filter=REGEX] [--benchmark_repetitions=N] [...]\n"
+        std::printf("usage: quorlin-bench [--pass designed|exact|both] [--benchmark_filter=REGEX] "
+                    "[--benchmark_repetitions=N] [...]\n"
                     "Google Benchmark's options:\n");
         benchmark::PrintDefaultHelp();
     }
 }
 
-// BENCHMARK_MAIN, with the program's own usage for --help.
+// BENCHMARK_MAIN, with the program's own usage for --help, and --pass taken
+// off the command line before the benchmark library reads it.
 int main(int argc, char** argv)
 {
+    bool designed = true, exact = false;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::string(argv[i]) == "--pass")
+        {
+            VisibilityPass pass = VisibilityPass::Designed;
+            const bool both = i + 1 < argc && std::string(argv[i + 1]) == "both";
+            if (i + 1 >= argc || (!both && !ParseVisibilityPass(argv[i + 1], pass)))
+            {
+                std::fprintf(stderr, "quorlin-bench: --pass wants designed, exact or both\n");
+                return 2;
+            }
+            designed = both || pass == VisibilityPass::Designed;
+            exact = both || pass == VisibilityPass::Exact;
+            ++i;
+            continue;
+        }
+        argv[kept++] = argv[i];
+    }
+    argc = kept;
+    if (designed)
+        RegisterPassBenchmarks(VisibilityPass::Designed, exact);
+    if (exact)
+        RegisterPassBenchmarks(VisibilityPass::Exact, designed);
     benchmark::Initialize(&argc, argv, PrintUsage);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
+        return 2;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -3,6 +3,7 @@
 //   quorlin-level gen --shipped [--map]      the shipped level (levels/TestLevel.mod)
 //   quorlin-level gen --grid N M [--map]     N x M rooms joined by corridors
 //   quorlin-level gen --map-only             only the map of the shipped level
+//   quorlin-level gen --shape NAME [--map]   a level of openings of many sizes (see ShapeNames)
 //
 // --map also prints a top-down map of the level on standard error.
 #include "tools/level/gen.h"
@@ -20,7 +21,9 @@ namespace
     {
         out << "usage: quorlin-level gen --shipped [--map] > TestLevel.mod\n"
                "       quorlin-level gen --grid N M [--map] > grid.mod   (1 <= N, M <= 64)\n"
-               "       quorlin-level gen --map-only\n";
+               "       quorlin-level gen --map-only\n"
+               "       quorlin-level gen --shape NAME [--map] > shape.mod   (NAME: "
+            << ShapeNames() << ")\n";
     }
 
     int Usage()
@@ -78,6 +81,14 @@ int RunGen(int argc, char** argv)
             level = MakeGridLevel(columns, rows);
             haveLevel = true;
             i += 2;
+        }
+        else if (std::strcmp(argv[i], "--shape") == 0 && !haveLevel && i + 1 < argc)
+        {
+            if (!MakeShapeLevel(argv[++i], level))
+            {
+                return Usage();
+            }
+            haveLevel = true;
         }
         else
         {

@@ -1,7 +1,7 @@
 // quorlin-vischeck: how far the portal visibility pass can be trusted.
 //
 //   quorlin-vischeck [level.mod ...] [--placements N] [--seed S] [--save-worst DIR]
-//                    [--list] [--at CELL X Y Z YAW]
+//                    [--list] [--at CELL X Y Z YAW] [--pass designed|exact]
 //
 // The pass decides from the portals alone which cells the camera sees; the
 // depth buffer knows for certain. For seeded random camera placements inside
@@ -9,13 +9,16 @@
 // does, then draws the frame twice with the camera's view: every cell (the
 // truth) and only the cells the pass entered (what the shell shows), each
 // cell in a flat colour that encodes its index. Reading the truth back names
-// the cell really seen at every pixel. A pixel whose cell the pass did not
-// enter is a miss: the shell shows a hole or a wrong wall there. An entered
+// the cell really seen at every pixel (drawn in both orders, so that faces
+// meeting at equal depth count for either cell). A pixel whose cell the pass
+// did not enter is a miss, the shell shows a hole or a wrong wall there,
+// unless it is a crack one pixel wide between faces of entered cells. An entered
 // cell that owns no pixel is waste: drawn for nothing, harmless but a cost.
 // One summary line per level goes to standard output; --list adds a line per
 // placement with misses (with the --at arguments that measure it again), and
 // --save-worst writes the worst placement's two pictures as PPM files, lit as
 // in the shell, each cell in its own colour and the missed pixels magenta.
+// --pass chooses the pass measured (the designed one unless told).
 #include "libportals/frustum.h"
 #include "objects/camera.h"
 #include "world/cell.h"
@@ -75,6 +78,7 @@ namespace
         bool m_bAt = false;
         Placement m_At;
         bool m_bHelp = false;  // --help: the usage is printed, nothing else to do
+        VisibilityPass m_Pass = VisibilityPass::Designed;
     };
 
     bool ParseLong(const char* text, long low, long high, long& value)
@@ -102,7 +106,7 @@ namespace
     {
         std::fprintf(out,
                      "usage: %s [level.mod ...] [--placements N] [--seed S] [--save-worst DIR] [--list] "
-                     "[--at CELL X Y Z YAW]\n",
+                     "[--at CELL X Y Z YAW] [--pass designed|exact]\n",
                      kProgram);
     }
 
@@ -157,6 +161,14 @@ namespace
                 at.m_vPosition.w = 1.0f;
                 options.m_bAt = true;
                 i += 5;
+            }
+            else if (arg == "--pass" && left >= 1)
+            {
+                if (!ParseVisibilityPass(argv[++i], options.m_Pass))
+                {
+                    std::fprintf(stderr, "%s: --pass wants designed or exact, not '%s'\n", kProgram, argv[i]);
+                    return false;
+                }
             }
             else if (!arg.empty() && arg[0] != '-')
             {
@@ -330,17 +342,17 @@ namespace
         return std::fclose(file) == 0 && ok;
     }
 
-    const char* ViewClassName(int viewClass)
+    const char* ViewClassName(ViewClass viewClass)
     {
         switch (viewClass)
         {
-        case VIEW_BEHIND: return "behind";
-        case VIEW_INSIDE: return "inside";
-        case VIEW_OUTSIDE: return "outside";
-        case VIEW_PARTIAL: return "partial";
-        case VIEW_GRAZING: return "grazing";
-        default: return "unknown";
+        case ViewClass::AllRaysAway: return "behind";
+        case ViewClass::AllHitsInside: return "inside";
+        case ViewClass::AllHitsOutside: return "outside";
+        case ViewClass::HitsInsideAndOutside: return "partial";
+        case ViewClass::SomeRaysAway: return "grazing";
         }
+        return "unknown";
     }
 
     // One level with a camera set up as the shell's, and the pictures of one
@@ -348,15 +360,17 @@ namespace
     class Checker
     {
     public:
-        explicit Checker(std::vector<Cell>& cells) : m_Cells(cells)
+        Checker(std::vector<Cell>& cells, VisibilityPass pass) : m_Cells(cells)
         {
             m_pCamera.reset(new Camera(&cells[0]));
+            m_pCamera->SetPass(pass);
             m_pCamera->SetProjection(kFov, kNear, kFar);
             m_pCamera->SetRadius(kRadius);
             m_pCamera->SetViewportFractions(1.0f, 1.0f, 0.0f, 0.0f);
             const size_t pixels = size_t(kWindowSize) * size_t(kWindowSize);
             m_Rgb.resize(pixels * 3);
             m_Truth.resize(pixels);
+            m_TruthReversed.resize(pixels);
             m_Shown.resize(pixels);
         }
 
@@ -383,39 +397,72 @@ namespace
             for (const Cell* cell : m_pCamera->m_VisitedCells)
                 m_Entered[IndexOf(cell)] = 1;
 
-            DrawCodes(false);
+            DrawCodes(false, false);
             ReadCodes(m_Truth);
-            DrawCodes(true);
+            DrawCodes(false, true);
+            ReadCodes(m_TruthReversed);
+            DrawCodes(true, false);
             ReadCodes(m_Shown);
 
             Measure measure;
             measure.m_nEntered = m_pCamera->m_VisitedCells.size();
             m_PixelCounts.assign(m_Cells.size() + 1, 0);
+            m_MissedCounts.assign(m_Cells.size() + 1, 0);
             for (size_t i = 0; i < m_Truth.size(); ++i)
             {
                 const uint32_t code = m_Truth[i];
                 ++m_PixelCounts[code];
                 if (code == 0)
                     continue;
-                if (!m_Entered[code - 1])
+                if (IsMissed(i))
+                {
                     ++measure.m_nMissed;
-                else if (m_Shown[i] != code)
+                    ++m_MissedCounts[code];
+                }
+                else if (m_Entered[code - 1] && m_Shown[i] != code)
+                {
                     ++measure.m_nMismatched;
+                }
             }
             for (size_t cell = 0; cell < m_Cells.size(); ++cell)
             {
                 const bool seen = m_PixelCounts[cell + 1] > 0;
                 measure.m_nVisible += seen ? 1 : 0;
                 measure.m_nWasted += (m_Entered[cell] && !seen) ? 1 : 0;
-                if (seen && !m_Entered[cell])
+                if (m_MissedCounts[cell + 1] > 0)
                 {
                     measure.m_MissedCells.push_back(cell);
                     if (ExplainMiss(cell, nullptr) == MISS_UNEXPLAINED)
-                        measure.m_nUnexplained += m_PixelCounts[cell + 1];
+                        measure.m_nUnexplained += m_MissedCounts[cell + 1];
                 }
             }
             return measure;
         }
+
+        // A pixel is missed when the cell seen there was not entered. Where
+        // two cells' faces meet at equal depth (a wall running on in the
+        // next cell beyond a corner) the order of drawing picks the one
+        // shown; such a pixel is missed only if neither order shows an
+        // entered cell.
+        // A pixel of a cell seen through a crack one pixel wide between two
+        // faces of entered cells, where wall pieces meet at a T-junction the
+        // rasteriser may leave open, is not missed either.
+        bool IsMissed(size_t pixel) const
+        {
+            const uint32_t code = m_Truth[pixel];
+            const uint32_t other = m_TruthReversed[pixel];
+            if (code == 0 || m_Entered[code - 1] || (other != 0 && m_Entered[other - 1]))
+                return false;
+            const size_t size = size_t(kWindowSize);
+            const size_t x = pixel % size, y = pixel / size;
+            const bool acrossRow = x > 0 && x + 1 < size && IsEnteredCode(m_Truth[pixel - 1]) &&
+                                   IsEnteredCode(m_Truth[pixel + 1]);
+            const bool acrossColumn = y > 0 && y + 1 < size && IsEnteredCode(m_Truth[pixel - size]) &&
+                                      IsEnteredCode(m_Truth[pixel + size]);
+            return !acrossRow && !acrossColumn;
+        }
+
+        bool IsEnteredCode(uint32_t code) const { return code != 0 && m_Entered[code - 1]; }
 
         // Writes the placement's truth and pass pictures as the shell would
         // light them, each cell in its palette colour, the missed pixels of
@@ -433,7 +480,7 @@ namespace
             ReadRgb();
             for (size_t i = 0; i < m_Truth.size(); ++i)
             {
-                if (m_Truth[i] != 0 && !m_Entered[m_Truth[i] - 1])
+                if (IsMissed(i))
                 {
                     m_Rgb[i * 3 + 0] = 255;
                     m_Rgb[i * 3 + 1] = 0;
@@ -464,7 +511,7 @@ namespace
                     continue;
                 PointList hits;
                 Frustum prism;
-                const int viewClass = portal->ClassifyView(eye, nearRectangle, hits, prism);
+                const ViewClass viewClass = portal->ClassifyView(eye, nearRectangle, hits, prism);
                 if (text)
                 {
                     const XVector facing = view.m_Planes[0].GetNormal();
@@ -473,7 +520,10 @@ namespace
                                   double(Dot(portal->GetCentre() - eye, facing)));
                     *text = line;
                 }
-                return viewClass == VIEW_GRAZING ? MISS_GRAZING : MISS_UNEXPLAINED;
+                // Only the designed pass has a grazing rule to blame.
+                const bool grazing =
+                    viewClass == ViewClass::SomeRaysAway && camera.GetPass() == VisibilityPass::Designed;
+                return grazing ? MISS_GRAZING : MISS_UNEXPLAINED;
             }
             for (const Cell* entered : camera.m_VisitedCells)
             {
@@ -533,11 +583,15 @@ namespace
             }
         }
 
-        void DrawCodes(bool onlyEntered)
+        // Every cell (or only the entered ones) in its code colour, in index
+        // order or the reverse, which decides faces that meet at equal depth
+        // the other way.
+        void DrawCodes(bool onlyEntered, bool reversed)
         {
             BeginFrame(false);
-            for (size_t i = 0; i < m_Cells.size(); ++i)
+            for (size_t n = 0; n < m_Cells.size(); ++n)
             {
+                const size_t i = reversed ? m_Cells.size() - 1 - n : n;
                 if (onlyEntered && !m_Entered[i])
                     continue;
                 SetCodeColour(i);
@@ -584,9 +638,11 @@ namespace
         std::unique_ptr<Camera> m_pCamera;
         std::vector<uint8_t> m_Rgb;
         std::vector<uint32_t> m_Truth;
+        std::vector<uint32_t> m_TruthReversed;
         std::vector<uint32_t> m_Shown;
         std::vector<char> m_Entered;
-        std::vector<uint64_t> m_PixelCounts;
+        std::vector<uint64_t> m_PixelCounts;  // truth pixels per cell code
+        std::vector<uint64_t> m_MissedCounts; // missed pixels per cell code
     };
 
     std::string Stem(const std::string& path)
@@ -622,7 +678,7 @@ namespace
             return false;
         }
 
-        Checker checker(cells);
+        Checker checker(cells, options.m_Pass);
         Random random(options.m_nSeed);
         std::vector<char> tooSmall(cells.size(), 0);
         size_t smallCount = 0;
@@ -688,9 +744,11 @@ namespace
         }
 
         const double total = double(count) * double(kWindowSize) * double(kWindowSize);
-        std::printf("%s: %ld placements, cells entered %.2f, cells visible %.2f, placements missing pixels %.2f%%, "
+        // The designed pass's line is as it always was; another pass is named.
+        std::printf("%s: %ld placements, %scells entered %.2f, cells visible %.2f, placements missing pixels %.2f%%, "
                     "missed pixels %.4f%% (not from the grazing rule %.4f%%), wasted cells %.2f, worst ",
-                    name.c_str(), count, entered / double(count), visible / double(count),
+                    name.c_str(), count, options.m_Pass == VisibilityPass::Designed ? "" : "exact pass, ",
+                    entered / double(count), visible / double(count),
                     100.0 * double(missing) / double(count), 100.0 * double(missed) / total,
                     100.0 * double(unexplained) / total, wasted / double(count));
         if (worstMissed > 0)
