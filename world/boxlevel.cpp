@@ -313,27 +313,7 @@ bool BoxLevel::Write(std::ostream& out, std::string& error) const
         << "# and the openings between cells are left out of the faces.\n";
     for (const MeshRecord& record : records)
     {
-        out << "\nMESH " << record.m_Name << "\n"
-            << "  VERTICES " << record.m_Vertices.size() << "\n"
-            << "  NORMALS 0\n"
-            << "  TEXCOORDS 0\n"
-            << "  FACES " << record.m_Faces.size() << "\n"
-            << "  POSITIONS\n";
-        for (const XVector& v : record.m_Vertices)
-        {
-            out << "    " << Number(v.x) << " " << Number(v.y) << " " << Number(v.z) << "\n";
-        }
-        out << "  NORMALLIST\n"
-            << "  TEXCOORDLIST\n";
-        for (const MeshFace& face : record.m_Faces)
-        {
-            out << "  FACE " << face.m_nCount << " MATERIAL 0\n   ";
-            for (uint32_t i = 0; i < face.m_nCount; ++i)
-            {
-                out << " " << face.m_pIndices[i] << " 0 0";
-            }
-            out << "\n";
-        }
+        WriteMeshRecord(out, record);
     }
     return bool(out);
 }

@@ -1,11 +1,14 @@
 // Level model file reader (see levelfile.h).
 #include "world/levelfile.h"
 
+#include <cassert>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <iomanip>
 #include <locale>
+#include <sstream>
 
 #include "libportals/plane.h"
 #include "libutil/quote.h"
@@ -330,4 +333,34 @@ bool ReadLevelModel(std::istream& in, const std::string& fileName, LevelModel& m
         return false;
     }
     return true;
+}
+
+void WriteMeshRecord(std::ostream& out, const MeshRecord& record)
+{
+    assert(!record.m_Name.empty());
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text << std::setprecision(9);
+    text << "\nMESH " << record.m_Name << "\n"
+         << "  VERTICES " << record.m_Vertices.size() << "\n"
+         << "  NORMALS 0\n"
+         << "  TEXCOORDS 0\n"
+         << "  FACES " << record.m_Faces.size() << "\n"
+         << "  POSITIONS\n";
+    for (const XVector& v : record.m_Vertices)
+    {
+        text << "    " << v.x << " " << v.y << " " << v.z << "\n";
+    }
+    text << "  NORMALLIST\n"
+         << "  TEXCOORDLIST\n";
+    for (const MeshFace& face : record.m_Faces)
+    {
+        text << "  FACE " << face.m_nCount << " MATERIAL 0\n   ";
+        for (uint32_t i = 0; i < face.m_nCount; ++i)
+        {
+            text << " " << face.m_pIndices[i] << " 0 0";
+        }
+        text << "\n";
+    }
+    out << text.str();
 }

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <istream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -96,3 +97,9 @@ bool ReadLevelModel(const char* fileName, LevelModel& model, std::string& error)
 // cannot be read to its end.
 bool ReadLevelModel(std::istream& in, const std::string& fileName, LevelModel& model, std::string& error,
                     LevelReadObserver* pObserver = nullptr);
+
+// Writes one mesh record in the form ReadMesh reads back: numbers in the
+// classic locale with enough digits that every float reads back exactly, no
+// normals or texture coordinates, material 0, and each entry "index 0 0".
+// The record's name must be one non-empty word.
+void WriteMeshRecord(std::ostream& out, const MeshRecord& record);

@@ -2,31 +2,12 @@
 // level's needs, a pass must not allocate at all.
 #include "levelfixture.h"
 
+#include "allocations.h"
 #include "world/levelbuild.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <random>
-
-namespace
-{
-    bool s_bCounting = false;
-    long s_nAllocations = 0;
-}
-
-void* operator new(std::size_t size)
-{
-    if (s_bCounting)
-        ++s_nAllocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 TEST(VisibilityPass, AWarmPassAllocatesNothing)
 {
@@ -64,21 +45,22 @@ TEST(VisibilityPass, AWarmPassAllocatesNothing)
     {
         fixture::CameraPtr camera = fixture::MakeCamera(&cells[0], Viewer::StartPoint(), Viewer::kStartYaw);
         camera->SetPass(pass);
-        s_nAllocations = 0;
         size_t entered = 0;
+        size_t allocations = 0;
         for (int round = 0; round < 2; ++round)
         {
-            s_bCounting = round == 1;
+            // The first round warms the buffers up; the second must not allocate.
+            Allocations::Start();
             for (const Placement& p : placements)
             {
                 camera->PlaceAt(p.cell, p.position, p.yaw);
                 camera->UpdateVisibility();
                 entered += camera->m_VisitedCells.size();
             }
-            s_bCounting = false;
+            allocations = Allocations::Stop();
         }
         EXPECT_GT(entered, 2 * placements.size()) << "the passes look through portals";
-        EXPECT_EQ(s_nAllocations, 0) << VisibilityPassName(pass) << " pass";
+        EXPECT_EQ(allocations, 0u) << VisibilityPassName(pass) << " pass";
     }
     ReleaseLevel(cells);
 }

@@ -2,7 +2,8 @@
 # when any of them is missing. Sourced by run.sh and test.sh.
 QUORLIN_PACKAGES="build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri liblua5.1-0-dev lua5.1
-  xvfb xauth x11-utils xdotool imagemagick x11-apps mesa-utils clang-14 libclang-rt-14-dev python3-matplotlib"
+  xvfb xauth x11-utils xdotool imagemagick x11-apps mesa-utils clang-14 libclang-rt-14-dev python3-matplotlib
+  libtinyobjloader-dev librsvg2-bin"
 
 quorlin_install_deps() {
     local missing=""

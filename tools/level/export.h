@@ -1,0 +1,19 @@
+// quorlin-level export: a level as a Wavefront OBJ scene.
+//
+// One object per cell, named after its record, with the cell's own vertices
+// and faces, so that the level opens in a 3D modelling tool. Faces are
+// written counter-clockwise seen from outside their cell, as those tools
+// expect of a closed solid (the level file winds them the other way); import
+// turns them back, so export then import gives the same cells.
+#pragma once
+
+#include <ostream>
+
+#include "world/levelfile.h"
+
+// Writes the level model as OBJ. Vertex numbers run across the whole file.
+void WriteObj(std::ostream& out, const LevelModel& model);
+
+// quorlin-level export FILE: the OBJ on standard output; 2 when the level
+// cannot be read.
+int RunExport(int argc, char** argv);

@@ -1,0 +1,437 @@
+// quorlin-level import: OBJ objects to convex cells (see import.h).
+#include "tools/level/import.h"
+
+#include <tiny_obj_loader.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <tuple>
+#include <utility>
+
+#include "tools/level/check.h"
+
+namespace
+{
+    const char* const kUsage = "usage: quorlin-level import SCENE.obj > level.mod\n";
+
+    // A corner lies on an edge when it is this close to the edge's line,
+    // relative to the edge's length (and never closer than this many units
+    // for short edges): modelling tools write six decimals.
+    const float kOnEdge = 1e-5f;
+    // Three corners whose angle has a sine below this lie on one line.
+    const float kCollinear = 1e-4f;
+
+    std::string Quoted(const std::string& name) { return "'" + name + "'"; }
+
+    // The longest word the level file format promises to read.
+    const size_t kLongestName = 255;
+
+    bool IsBlank(char c)
+    {
+        const unsigned char u = static_cast<unsigned char>(c);
+        return u <= ' ' || u == 0x7F;
+    }
+
+    // One word, as the level file's record name must be: the object's name
+    // with blanks inside it turned into underscores, or a made-up one.
+    std::string CellName(const std::string& objName, size_t index)
+    {
+        const auto first = std::find_if_not(objName.begin(), objName.end(), IsBlank);
+        const auto last = std::find_if_not(objName.rbegin(), objName.rend(), IsBlank).base();
+        if (first >= last)
+        {
+            return "cell_" + std::to_string(index);
+        }
+        std::string name(first, last);
+        std::replace_if(name.begin(), name.end(), IsBlank, '_');
+        return name.substr(0, kLongestName);
+    }
+
+    // The right-hand normal of the whole outline (Newell's method): seen
+    // from the side it points to, the outline runs counter-clockwise.
+    XVector OutlineNormal(const std::vector<XVector>& points, const std::vector<uint32_t>& outline)
+    {
+        XVector normal(0, 0, 0, 1);
+        for (size_t i = 0; i < outline.size(); ++i)
+        {
+            const XVector& p = points[outline[i]];
+            const XVector& q = points[outline[(i + 1) % outline.size()]];
+            normal.x += (p.y - q.y) * (p.z + q.z);
+            normal.y += (p.z - q.z) * (p.x + q.x);
+            normal.z += (p.x - q.x) * (p.y + q.y);
+        }
+        return normal;
+    }
+
+    // Where p lies strictly inside the segment a -> b, as a parameter in
+    // (0, 1), or -1 when it is off the segment or at an end.
+    float OnEdge(const XVector& a, const XVector& b, const XVector& p)
+    {
+        const XVector ab = b - a;
+        const XVector ap = p - a;
+        const float length2 = Dot(ab, ab);
+        if (!(length2 > 0.0f))
+        {
+            return -1.0f;
+        }
+        const float length = std::sqrt(length2);
+        const float tolerance = kOnEdge * std::max(1.0f, length);
+        if (Length(Cross(ab, ap)) / length > tolerance)
+        {
+            return -1.0f;
+        }
+        const float along = Dot(ap, ab) / length;
+        if (along <= tolerance || along >= length - tolerance)
+        {
+            return -1.0f;
+        }
+        return along / length;
+    }
+
+    bool SpansPlane(const XVector& a, const XVector& b, const XVector& c)
+    {
+        const XVector ba = a - b, bc = c - b;
+        const float cross = Length(Cross(bc, ba));
+        return cross > kCollinear * Length(ba) * Length(bc) && std::isfinite(cross);
+    }
+
+    // One face of a cell as local vertex indices, being put right.
+    using Outline = std::vector<uint32_t>;
+
+    // Adds every corner of the cell that lies inside an edge of the outline
+    // into that edge, in order along it. Returns the number added.
+    size_t SplitAtCorners(const std::vector<XVector>& points, Outline& outline)
+    {
+        Outline result;
+        size_t added = 0;
+        for (size_t i = 0; i < outline.size(); ++i)
+        {
+            const uint32_t a = outline[i], b = outline[(i + 1) % outline.size()];
+            std::vector<std::pair<float, uint32_t>> between;
+            // A box around the edge rules out most corners cheaply: a cell
+            // may have thousands.
+            const XVector& pa = points[a];
+            const XVector& pb = points[b];
+            const float slack = kOnEdge * std::max(1.0f, Length(pb - pa));
+            const float x0 = std::min(pa.x, pb.x) - slack, x1 = std::max(pa.x, pb.x) + slack;
+            const float y0 = std::min(pa.y, pb.y) - slack, y1 = std::max(pa.y, pb.y) + slack;
+            const float z0 = std::min(pa.z, pb.z) - slack, z1 = std::max(pa.z, pb.z) + slack;
+            for (uint32_t v = 0; v < points.size(); ++v)
+            {
+                const XVector& p = points[v];
+                if (p.x < x0 || p.x > x1 || p.y < y0 || p.y > y1 || p.z < z0 || p.z > z1)
+                {
+                    continue;
+                }
+                const float t = OnEdge(pa, pb, p);
+                if (t > 0.0f && std::find(outline.begin(), outline.end(), v) == outline.end())
+                {
+                    between.push_back({t, v});
+                }
+            }
+            std::sort(between.begin(), between.end());
+            result.push_back(a);
+            for (const auto& entry : between)
+            {
+                result.push_back(entry.second);
+            }
+            added += between.size();
+        }
+        outline.swap(result);
+        return added;
+    }
+
+    // Drops corners that repeat the one before them (also around the end).
+    void DropRepeats(Outline& outline)
+    {
+        Outline result;
+        for (uint32_t index : outline)
+        {
+            if (result.empty() || result.back() != index)
+            {
+                result.push_back(index);
+            }
+        }
+        while (result.size() > 1 && result.front() == result.back())
+        {
+            result.pop_back();
+        }
+        outline.swap(result);
+    }
+
+    // The OBJ faces of one object, by global vertex number.
+    struct ObjFace
+    {
+        std::vector<int> m_Vertices;
+    };
+
+    struct ObjObject
+    {
+        std::string m_Name;
+        std::vector<ObjFace> m_Faces;
+    };
+
+    bool ReadObj(std::istream& in, std::vector<XVector>& vertices, std::vector<ObjObject>& objects,
+                 std::string& error)
+    {
+        tinyobj::attrib_t attrib;
+        std::vector<tinyobj::shape_t> shapes;
+        std::vector<tinyobj::material_t> materials;
+        std::string warning, failure;
+        // No material reader: a level has no use for materials, and a scene
+        // must not make the tool open files it names.
+        if (!tinyobj::LoadObj(&attrib, &shapes, &materials, &warning, &failure, &in, nullptr, false, false))
+        {
+            const size_t end = failure.find('\n');
+            error = failure.empty() ? "the OBJ cannot be read" : failure.substr(0, end);
+            return false;
+        }
+        if (warning.find("Degenerated face") != std::string::npos)
+        {
+            error = "a face has fewer than 3 corners";
+            return false;
+        }
+
+        const size_t count = attrib.vertices.size() / 3;
+        vertices.clear();
+        for (size_t i = 0; i < count; ++i)
+        {
+            const float x = attrib.vertices[3 * i], y = attrib.vertices[3 * i + 1], z = attrib.vertices[3 * i + 2];
+            if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
+            {
+                error = "vertex " + std::to_string(i + 1) + " is not a finite point";
+                return false;
+            }
+            vertices.push_back(XVector(x, y, z, 1.0f));
+        }
+
+        objects.clear();
+        for (const tinyobj::shape_t& shape : shapes)
+        {
+            if (shape.mesh.num_face_vertices.empty())
+            {
+                continue; // lines or points only: nothing for a cell
+            }
+            ObjObject object;
+            object.m_Name = shape.name;
+            const std::string where = "object " + Quoted(CellName(shape.name, objects.size())) + ", face ";
+            size_t next = 0;
+            for (size_t f = 0; f < shape.mesh.num_face_vertices.size(); ++f)
+            {
+                // The loader keeps a face's corner count in one byte.
+                const size_t corners = shape.mesh.num_face_vertices[f];
+                if (corners < 3 || next + corners > shape.mesh.indices.size())
+                {
+                    error = where + std::to_string(f + 1) + " has more corners than the OBJ reader takes (255)";
+                    return false;
+                }
+                ObjFace face;
+                for (size_t k = 0; k < corners; ++k)
+                {
+                    const int index = shape.mesh.indices[next + k].vertex_index;
+                    if (index < 0 || size_t(index) >= count)
+                    {
+                        error = where + std::to_string(f + 1) + " uses a vertex the file does not have (it has " +
+                                std::to_string(count) + ")";
+                        return false;
+                    }
+                    face.m_Vertices.push_back(index);
+                }
+                next += corners;
+                object.m_Faces.push_back(std::move(face));
+            }
+            if (next != shape.mesh.indices.size())
+            {
+                error = where + "list has more corners than the OBJ reader takes (255 per face)";
+                return false;
+            }
+            objects.push_back(std::move(object));
+        }
+        if (objects.empty())
+        {
+            error = "the OBJ holds no faces";
+            return false;
+        }
+        return true;
+    }
+
+    // The cell of one object: its own vertices (those its faces use, in file
+    // order, equal positions merged) and its faces put right.
+    bool MakeRecord(const ObjObject& object, size_t index, const std::vector<XVector>& vertices,
+                    MeshRecord& record, ImportReport& report, std::string& error)
+    {
+        record.m_Name = CellName(object.m_Name, index);
+        const std::string where = "object " + Quoted(record.m_Name) + ", face ";
+
+        std::vector<int> used;
+        for (const ObjFace& face : object.m_Faces)
+        {
+            used.insert(used.end(), face.m_Vertices.begin(), face.m_Vertices.end());
+        }
+        std::sort(used.begin(), used.end());
+        used.erase(std::unique(used.begin(), used.end()), used.end());
+
+        std::map<std::tuple<float, float, float>, uint32_t> byPosition;
+        std::map<int, uint32_t> local;
+        record.m_Vertices.clear();
+        for (int global : used)
+        {
+            const XVector& v = vertices[size_t(global)];
+            const auto key = std::make_tuple(v.x, v.y, v.z);
+            auto found = byPosition.find(key);
+            if (found == byPosition.end())
+            {
+                found = byPosition.emplace(key, uint32_t(record.m_Vertices.size())).first;
+                record.m_Vertices.push_back(v);
+            }
+            local[global] = found->second;
+        }
+        if (record.m_Vertices.size() > MAX_MESH_VERTICES)
+        {
+            error = "object " + Quoted(record.m_Name) + " has " + std::to_string(record.m_Vertices.size()) +
+                    " vertices; a cell can have at most " + std::to_string(MAX_MESH_VERTICES);
+            return false;
+        }
+
+        // The mean of a convex cell's corners lies inside it.
+        XVector centre(0, 0, 0, 1);
+        for (const XVector& v : record.m_Vertices)
+        {
+            centre += v;
+        }
+        centre /= float(record.m_Vertices.size());
+        centre.w = 1.0f;
+
+        record.m_Faces.clear();
+        for (size_t f = 0; f < object.m_Faces.size(); ++f)
+        {
+            Outline outline;
+            for (int global : object.m_Faces[f].m_Vertices)
+            {
+                outline.push_back(local[global]);
+            }
+            DropRepeats(outline);
+            report.m_nSplits += SplitAtCorners(record.m_Vertices, outline);
+
+            const XVector& first = record.m_Vertices[outline[0]];
+            if (Dot(OutlineNormal(record.m_Vertices, outline), centre - first) < 0.0f)
+            {
+                std::reverse(outline.begin(), outline.end());
+                ++report.m_nTurned;
+            }
+
+            const size_t n = outline.size();
+            size_t start = 0;
+            while (start < n && !(n >= 3 && SpansPlane(record.m_Vertices[outline[start]],
+                                                       record.m_Vertices[outline[(start + 1) % n]],
+                                                       record.m_Vertices[outline[(start + 2) % n]])))
+            {
+                ++start;
+            }
+            if (start == n)
+            {
+                error = where + std::to_string(f + 1) + " has no area: its corners lie on one line";
+                return false;
+            }
+            if (start != 0)
+            {
+                std::rotate(outline.begin(), outline.begin() + long(start), outline.end());
+                ++report.m_nRestarted;
+            }
+
+            MeshFace face;
+            SetCount(face, uint32_t(n));
+            std::copy(outline.begin(), outline.end(), face.m_pIndices.get());
+            record.m_Faces.push_back(std::move(face));
+        }
+        report.m_nFaces += record.m_Faces.size();
+        return true;
+    }
+}
+
+bool ImportObj(std::istream& in, std::vector<MeshRecord>& records, ImportReport& report, std::string& error)
+{
+    records.clear();
+    report = ImportReport();
+    std::vector<XVector> vertices;
+    std::vector<ObjObject> objects;
+    if (!ReadObj(in, vertices, objects, error))
+    {
+        return false;
+    }
+    records.resize(objects.size());
+    for (size_t i = 0; i < objects.size(); ++i)
+    {
+        if (!MakeRecord(objects[i], i, vertices, records[i], report, error))
+        {
+            records.clear();
+            return false;
+        }
+    }
+    report.m_nCells = records.size();
+    return true;
+}
+
+void WriteImportedLevel(std::ostream& out, const std::vector<MeshRecord>& records)
+{
+    out << "# Quorlin level model: " << records.size() << " cells, imported from OBJ by quorlin-level.\n"
+        << "# Each mesh record is one convex cell; faces run counter-clockwise seen from inside,\n"
+        << "# and the openings between cells are left out of the faces.\n";
+    for (const MeshRecord& record : records)
+    {
+        WriteMeshRecord(out, record);
+    }
+}
+
+int RunImport(int argc, char** argv)
+{
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0)
+    {
+        std::cout << kUsage
+                  << "Reads a Wavefront OBJ scene: each object (o) or group (g) becomes one convex cell.\n"
+                     "Faces are wound to face into their cell, start at a corner that spans a plane, and\n"
+                     "edges are split where another face's corner lies on them. The level goes to standard\n"
+                     "output; what was changed and the level check's findings go to standard error.\n"
+                     "Exit status: 0 sound, 1 the level has faults, 2 the OBJ gives no level.\n";
+        return 0;
+    }
+    if (argc != 2 || argv[1][0] == '-')
+    {
+        std::cerr << kUsage;
+        return 2;
+    }
+    const std::string path = argv[1];
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+    {
+        std::cerr << "quorlin-level import: " << path << ": cannot be opened: " << std::strerror(errno) << "\n";
+        return 2;
+    }
+    std::vector<MeshRecord> records;
+    ImportReport report;
+    std::string error;
+    if (!ImportObj(in, records, report, error))
+    {
+        std::cerr << "quorlin-level import: " << path << ": " << error << "\n";
+        return 2;
+    }
+
+    std::ostringstream level;
+    WriteImportedLevel(level, records);
+    std::cout << level.str() << std::flush;
+    std::cerr << "quorlin-level import: " << path << ": " << report.m_nCells << " cells, " << report.m_nFaces
+              << " faces; turned " << report.m_nTurned << " faces to face into their cell, started "
+              << report.m_nRestarted << " at another corner, split edges at " << report.m_nSplits
+              << " T-junction corners\n";
+
+    // The level is checked as the test bed would read it: its text, not the
+    // records it was written from. The findings' line numbers are those of
+    // the level written out, not of the OBJ.
+    return CheckLevelText(level.str(), "imported level", std::cerr, false) == CHECK_SOUND ? 0 : 1;
+}
