@@ -5,7 +5,9 @@
 # Its seed inputs are tests/fuzz/corpus/<name>/, the inputs that once found a
 # fault tests/fuzz/regressions/<name>/, its dictionary tests/fuzz/<name>.dict
 # and extra libFuzzer flags, if it needs any, tests/fuzz/<name>.options (one
-# line). Inputs a run finds new go to build-fuzz/corpus/<name>/ and faults to
+# line). Inputs the project keeps elsewhere (the script tests, say) are named
+# in tests/fuzz/<name>.seeds, one path or pattern a line, and serve as seeds
+# where they stand. Inputs a run finds new go to build-fuzz/corpus/<name>/ and faults to
 # build-fuzz/findings/<name>/.
 QUORLIN_FUZZ_BUILD=build-fuzz
 
@@ -36,6 +38,17 @@ quorlin_fuzz_flags() {
     printf -- '-close_fd_mask=3 -timeout=25 -rss_limit_mb=2048 '
 }
 
+# The seed files named in tests/fuzz/<name>.seeds.
+quorlin_fuzz_seed_files() {
+    local name=$1 pattern
+    [ -f "tests/fuzz/$name.seeds" ] || return 0
+    while read -r pattern; do
+        [ -n "$pattern" ] || continue
+        # shellcheck disable=SC2086
+        ls -1 $pattern 2>/dev/null
+    done < "tests/fuzz/$name.seeds"
+}
+
 # Runs every seed and regression input of one target once; fails on the
 # first fault.
 quorlin_fuzz_replay_inputs() {
@@ -43,6 +56,7 @@ quorlin_fuzz_replay_inputs() {
     for dir in "tests/fuzz/corpus/$name" "tests/fuzz/regressions/$name"; do
         [ -d "$dir" ] && inputs="$inputs $(find "$dir" -type f | sort | tr '\n' ' ')"
     done
+    inputs="$inputs $(quorlin_fuzz_seed_files "$name" | tr '\n' ' ')"
     inputs=$(echo $inputs)
     if [ -z "$inputs" ]; then
         echo "$name: no inputs"
@@ -65,6 +79,10 @@ quorlin_fuzz_run() {
     local work="$QUORLIN_FUZZ_BUILD/corpus/$name" findings="$QUORLIN_FUZZ_BUILD/findings/$name"
     local log="$QUORLIN_FUZZ_BUILD/$name.fuzz.log" status=0
     mkdir -p "$work" "$findings" "tests/fuzz/corpus/$name"
+    local seed
+    for seed in $(quorlin_fuzz_seed_files "$name"); do
+        cp "$seed" "$work/seed-${seed//\//-}"
+    done
     # Findings of this run are told from earlier ones by their time.
     local stamp="$QUORLIN_FUZZ_BUILD/$name.fuzz.start"
     touch "$stamp"

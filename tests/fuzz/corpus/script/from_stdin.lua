@@ -1,1 +1,0 @@
-print("from stdin", CreateNode(Lamp))

@@ -1,2 +1,0 @@
-local t = nil
-print(t.field)

@@ -1,2 +1,0 @@
-print("never")
-this is not Lua
