@@ -21,16 +21,12 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
+#include "scratchfile.h"
 
 namespace
 {
     const int kFramesPerPlacement = 200;
     const size_t kMostPlacements = 5;
-
-    // The level reader takes a file name: each input is written to one
-    // scratch file of this process.
-    std::string s_Path;
 
     // A small generator seeded from the input, so that a crash replays.
     class Draw
@@ -117,9 +113,7 @@ namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    s_Path = std::string(dir) + "/quorlin-level-fuzz-" + std::to_string(getpid()) + ".mod";
-    std::atexit([] { std::remove(s_Path.c_str()); });
+    fuzz::PrepareScratchFile("level-fuzz", ".mod");
     // The build's progress lines and the reader's one-line refusals would
     // drown the fuzzer's own output.
     std::cout.setstate(std::ios::badbit);
@@ -129,15 +123,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::FILE* file = std::fopen(s_Path.c_str(), "wb");
-    if (!file)
-        return 0;
-    const bool written = std::fwrite(data, 1, size, file) == size;
-    if (std::fclose(file) != 0 || !written)
+    if (!fuzz::WriteScratchFile(data, size))
         return 0;
 
     std::vector<Cell> cells;
-    if (!LoadLevel(s_Path.c_str(), cells))
+    if (!LoadLevel(fuzz::ScratchPath().c_str(), cells))
     {
         Check(cells.empty(), "a refused level left cells behind");
         return 0;

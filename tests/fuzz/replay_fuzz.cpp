@@ -14,14 +14,10 @@
 #include <cstdlib>
 #include <string>
 
-#include <unistd.h>
+#include "scratchfile.h"
 
 namespace
 {
-    // StartReplay takes a file name: each input is written to one scratch
-    // file of this process.
-    std::string s_Path;
-
     void Check(bool condition, const char* what)
     {
         if (!condition)
@@ -34,9 +30,7 @@ namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    s_Path = std::string(dir) + "/quorlin-replay-fuzz-" + std::to_string(getpid()) + ".rpy";
-    std::atexit([] { std::remove(s_Path.c_str()); });
+    fuzz::PrepareScratchFile("replay-fuzz", ".rpy");
     // The replay controllers come from the shell's controller factory.
     new KeyboardControllerFactory;
     return 0;
@@ -44,17 +38,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::FILE* file = std::fopen(s_Path.c_str(), "wb");
-    if (!file)
-        return 0;
-    const bool written = std::fwrite(data, 1, size, file) == size;
-    if (std::fclose(file) != 0 || !written)
+    if (!fuzz::WriteScratchFile(data, size))
         return 0;
 
     PlaybackManager* playback = GetPlayback();
     g_pController = nullptr;
     g_fFrameTime = 0.0f;
-    if (playback->StartReplay(s_Path.c_str()))
+    if (playback->StartReplay(fuzz::ScratchPath().c_str()))
     {
         Check(g_pController != nullptr || PlaybackBase::Count() == 0, "a replay with objects made no controller");
         // A frame is at least its 4-byte frame time, so the bytes bound the
