@@ -2,6 +2,7 @@
 // spheres the L key drops, the view switches and the frame trace.
 #include "app/framestep.h"
 
+#include "libutil/cycleclock.h"
 #include "libutil/quote.h"
 
 #include "libplayback/frametimer.h"
@@ -12,7 +13,6 @@
 #include "objects/sceneobject.h"
 #include "objects/viewer.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -47,10 +47,10 @@ namespace
             return;
         }
         const PassCounters before = g_PassCounters;
-        const auto start = std::chrono::steady_clock::now();
+        const uint64_t start = CycleClock::Now();
         UpdateAllCameras();
-        const auto end = std::chrono::steady_clock::now();
-        cost->m_nPassNs = std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count();
+        const uint64_t end = CycleClock::Now();
+        cost->m_nPassNs = CycleClock::ToNs(end - start);
         cost->m_nPortalsClassified = g_PassCounters.m_nOutlinesClassified - before.m_nOutlinesClassified;
         cost->m_nPlaneDistances = g_PassCounters.m_nPlaneDistances - before.m_nPlaneDistances;
     }

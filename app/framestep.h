@@ -47,7 +47,7 @@ void DeleteAllObjects();
 // What the visibility pass of one frame cost.
 struct FrameCost
 {
-    int64_t m_nPassNs = 0; // UpdateAllCameras, wall-clock nanoseconds
+    int64_t m_nPassNs = 0; // UpdateAllCameras, nanoseconds of the cycle clock
     uint64_t m_nPortalsClassified = 0;
     uint64_t m_nPlaneDistances = 0;
 };

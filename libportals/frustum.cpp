@@ -83,7 +83,7 @@ OutlineClass Frustum::Classify(const PointList& outline) const
     for (size_t i = 0; i < n; ++i)
     {
         const XVector& vertex = outline[i];
-        const XVector& next = outline[(i + 1) % n];
+        const XVector& next = outline[i + 1 < n ? i + 1 : 0];
         for (const Plane& plane : m_Planes)
         {
             const bool vertexOut = plane.Distance(vertex) < 0.0f;

@@ -63,7 +63,7 @@ bool Portal::IsSeenFromFront(const XVector& eye) const
 
 Plane Portal::PrismSide(size_t i, const XVector& normal) const
 {
-    const XVector& to = m_Vertices[(i + 1) % m_Vertices.size()];
+    const XVector& to = m_Vertices[i + 1 < m_Vertices.size() ? i + 1 : 0];
     Plane side;
     side.FromPoints(m_Vertices[i], to, to + normal);
     return side;
@@ -87,9 +87,6 @@ ViewClass Portal::ClassifyView(const XVector& eye, const PointList& nearRectangl
     const XVector normal = plane.GetNormal();
 
     prism.m_Planes.clear();
-    for (size_t i = 0; i < m_Vertices.size(); ++i)
-        prism.m_Planes.push_back(PrismSide(i, normal));
-
     hits.clear();
     bool allAway = true;
     bool someAway = false;
@@ -116,6 +113,11 @@ ViewClass Portal::ClassifyView(const XVector& eye, const PointList& nearRectangl
         return ViewClass::AllRaysAway;
     if (someAway)
         return ViewClass::SomeRaysAway;
+
+    // Only hits on the plane are measured against the prism; a view that
+    // runs away from the portal never needs it.
+    for (size_t i = 0; i < m_Vertices.size(); ++i)
+        prism.m_Planes.push_back(PrismSide(i, normal));
 
     // A hit is outside the opening when it lies behind some prism plane that
     // its ray from the eye runs against.

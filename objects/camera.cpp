@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #include "world/cell.h"
@@ -63,14 +64,28 @@ void Camera::PlaceAt(Cell* cell, const XVector& position, float yaw)
     m_Angles.SetZ(0.0f);
 }
 
+const XMatrix& Camera::Rotation() const
+{
+    // Compared bit for bit: -0 and 0 turn the matrix differently, and a NaN
+    // angle must not look changed on every call.
+    static_assert(sizeof(XEulerAngles) == 4 * sizeof(float), "angles compared as raw bytes");
+    if (!m_bRotationBuilt || std::memcmp(&m_RotatedAngles, &m_Angles, sizeof(XEulerAngles)) != 0)
+    {
+        m_Rotation = m_Angles.AsMatrix();
+        m_RotatedAngles = m_Angles;
+        m_bRotationBuilt = true;
+    }
+    return m_Rotation;
+}
+
 XVector Camera::GetForward() const
 {
-    return m_Angles.AsMatrix() * XVector(0.0f, 0.0f, -1.0f, 1.0f);
+    return Rotation() * XVector(0.0f, 0.0f, -1.0f, 1.0f);
 }
 
 XVector Camera::GetUp() const
 {
-    return m_Angles.AsMatrix() * XVector(0.0f, 1.0f, 0.0f, 1.0f);
+    return Rotation() * XVector(0.0f, 1.0f, 0.0f, 1.0f);
 }
 
 void Camera::MoveForward(float distance)
@@ -375,12 +390,13 @@ void Camera::VisitCell(const Frustum& frustum, Cell* cell)
 
     for (const Portal* portal : cell->m_Portals)
     {
-        if (!MayLookThrough(*portal))
-            continue;
+        // A cell that would return at once is skipped first: the way back to
+        // the cell just left is one such, and the test is cheaper than the
+        // portal's plane.
         Cell* next = portal->GetLinkedCell();
-        // A cell that would return at once is skipped here, saving the
-        // classification and the new volume.
         if (!next || (m_Pass == VisibilityPass::Exact ? IsOnPath(next) : HasVisitedCell(next)))
+            continue;
+        if (!MayLookThrough(*portal))
             continue;
 
         switch (frustum.Classify(portal->m_Vertices))

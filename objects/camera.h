@@ -117,6 +117,9 @@ private:
     // Settles one step no longer than the settling handles: crossing, or
     // clearance and slide (UpdateCell splits a frame's move into these).
     void SettleStep();
+    // m_Angles.AsMatrix(), built again only when the angles or their order
+    // have changed since the last call: most frames do not turn.
+    const XMatrix& Rotation() const;
 
     // Buffers of the visibility pass, kept between frames so that a warm pass
     // allocates nothing per deeper portal. One frame per recursion depth; a
@@ -131,6 +134,9 @@ private:
     size_t m_nDepth = 0;
     VisibilityPass m_Pass = VisibilityPass::Designed;
     XVector m_vPassForward;  // facing direction, taken at the outermost VisitCell
+    mutable XEulerAngles m_RotatedAngles; // the angles m_Rotation was built from
+    mutable XMatrix m_Rotation;
+    mutable bool m_bRotationBuilt = false;
     Frustum m_ViewFrustum;
     Frustum m_PortalView;   // the volume through one portal of the camera's own cell
     PointList m_NearRectangle;

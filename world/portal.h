@@ -88,7 +88,8 @@ public:
     bool Surrounds(const XVector& point) const;
     // Where the near rectangle's corner rays from the eye meet the portal's
     // plane: the hits (the near rectangle itself for AllHitsInside, a far
-    // point along a ray that runs away), the portal's prism, and the class.
+    // point along a ray that runs away), the portal's prism (left empty when
+    // a ray runs away), and the class.
     ViewClass ClassifyView(const XVector& eye, const PointList& nearRectangle, PointList& hits, Frustum& prism) const;
     // The volume seen from the eye through this portal of the camera's own
     // cell, with the corner points of that view; fewer than

@@ -134,6 +134,11 @@ bool RunTimedemo(const char* replayFile, const char* levelFile, TimedemoResult& 
     g_bDrawAllCells = false;
     g_nSpheres = 0;
     g_bRecording = false;
+    // The live program has shown frames from the start before the click
+    // that starts the replay, so its pass is warm when the replay begins.
+    // One pass from the start does the same here; the camera has not moved,
+    // so it settles nothing.
+    UpdateAllCameras();
     FrameTimer::Init();
     PlaybackManager* playback = GetPlayback();
     if (!playback->StartReplay(replayFile))
