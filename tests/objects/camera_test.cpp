@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -150,6 +151,41 @@ TEST(Camera, YawTurnsTheFacingDirectionAndMovementFollowsIt)
         camera.MoveUp(-0.5f);
         ExpectNear(camera.m_vPosition, P(1, 2, 3) + c.forward * 2.0f + P(0, -0.5f, 0), "moved");
         ExpectNear(camera.m_vPrevPosition, P(1, 2, 3), "moving leaves the accepted position");
+    }
+}
+
+TEST(Camera, TurnedInPlaceItFacesExactlyWhereAFreshCameraFaces)
+{
+    // The camera keeps its rotation between calls: every change of an angle
+    // or of the order must show at once, to the last bit (a zero angle of
+    // either sign included, as the two turn the matrix differently).
+    struct Turn
+    {
+        float x, y, z;
+        RotationOrder order;
+    };
+    const Turn turns[] = {{0, 0, 0, XYZ},    {0, 30, 0, XYZ},   {0, 30, 0, XYZ}, {0, -0.0f, 0, XYZ},
+                          {0, 0, 0, XYZ},    {10, 30, 0, XYZ},  {10, 30, 5, XYZ}, {10, 30, 5, ZYX},
+                          {10, 30, 5, YXZ},  {0, 90, 0, XYZ}};
+    fixture::Level level(fixture::Row(1));
+    Camera turned(level.GetCell(0));
+    for (const Turn& t : turns)
+    {
+        turned.m_Angles.X() = t.x;
+        turned.m_Angles.Y() = t.y;
+        turned.m_Angles.Z() = t.z;
+        turned.m_Angles.order = t.order;
+        Camera fresh(level.GetCell(0));
+        fresh.m_Angles = turned.m_Angles;
+        for (const auto& pair : {std::make_pair(turned.GetForward(), fresh.GetForward()),
+                                 std::make_pair(turned.GetUp(), fresh.GetUp())})
+        {
+            const XVector& a = pair.first;
+            const XVector& b = pair.second;
+            EXPECT_TRUE(std::memcmp(&a, &b, sizeof(XVector)) == 0)
+                << t.x << " " << t.y << " " << t.z << " order " << t.order << ": (" << a.x << ", " << a.y << ", "
+                << a.z << ") against (" << b.x << ", " << b.y << ", " << b.z << ")";
+        }
     }
 }
 
