@@ -2,9 +2,7 @@
 #include "tools/level/map.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iomanip>
@@ -13,6 +11,7 @@
 #include <sstream>
 #include <streambuf>
 
+#include "libutil/argnumber.h"
 #include "objects/camera.h"
 #include "world/levelbuild.h"
 #include "world/levelfile.h"
@@ -182,13 +181,6 @@ namespace
         return std::to_string(n) + suffix;
     }
 
-    bool ParseFloat(const char* text, float& value)
-    {
-        char* end = nullptr;
-        errno = 0;
-        value = std::strtof(text, &end);
-        return end != text && *end == '\0' && errno == 0 && std::isfinite(value);
-    }
 
     // The outline's points in plan coordinates, as an SVG points list.
     std::string PointsText(const Frame& frame, const std::vector<Point2>& outline)
