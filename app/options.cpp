@@ -1,8 +1,8 @@
 // The test bed's command line (see options.h).
 #include "app/options.h"
 
-#include <cmath>
-#include <cstdlib>
+#include "libutil/argnumber.h"
+
 #include <cstring>
 
 namespace
@@ -19,20 +19,10 @@ namespace
         const char* m_szHelp;  // null for GLUT's options, listed together
     };
 
-    bool ReadNumber(const char* text, float& value)
-    {
-        char* end = nullptr;
-        const float number = std::strtof(text, &end);
-        if (end == text || *end != '\0' || !std::isfinite(number))
-            return false;
-        value = number;
-        return true;
-    }
-
     int ReadStart(char** words, int count, ShellOptions& options, std::string& error)
     {
-        if (count < 4 || !ReadNumber(words[1], options.m_fStartX) || !ReadNumber(words[2], options.m_fStartY) ||
-            !ReadNumber(words[3], options.m_fStartZ))
+        if (count < 4 || !ParseFloat(words[1], options.m_fStartX) || !ParseFloat(words[2], options.m_fStartY) ||
+            !ParseFloat(words[3], options.m_fStartZ))
         {
             error = "--start wants three numbers X Y Z, and a yaw in degrees after them if you like";
             return -1;
@@ -40,7 +30,7 @@ namespace
         options.m_bStart = true;
         options.m_fStartYaw = 0.0f;
         // A number after Z is the yaw; anything else is the next word.
-        return count >= 5 && ReadNumber(words[4], options.m_fStartYaw) ? 5 : 4;
+        return count >= 5 && ParseFloat(words[4], options.m_fStartYaw) ? 5 : 4;
     }
 
     int ReadPass(char** words, int count, ShellOptions& options, std::string& error)

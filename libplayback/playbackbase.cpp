@@ -141,6 +141,82 @@ bool PlaybackManager::FailReplay(const std::string& reason)
     return false;
 }
 
+namespace
+{
+    // Where the frames of a replay of nSize bytes end: where the trailer of
+    // a stopped recording begins, or else at the end of the file. Leaves the
+    // file's position anywhere.
+    long FindFramesEnd(FILE* pFile, long nSize)
+    {
+        unsigned char tail[REPLAY_TRAILER_SIZE];
+        if (nSize >= REPLAY_MAGIC_SIZE + 4 + REPLAY_TRAILER_SIZE &&
+            std::fseek(pFile, -long(REPLAY_TRAILER_SIZE), SEEK_END) == 0 &&
+            std::fread(tail, sizeof tail, 1, pFile) == 1 &&
+            std::memcmp(tail, g_aReplayTrailer, sizeof tail) == 0)
+            return nSize - REPLAY_TRAILER_SIZE;
+        return nSize;
+    }
+
+    // Reads the magic and the object count from the start of the file;
+    // empty, or why the file is no replay.
+    std::string ReadPreamble(FILE* pFile, int32_t& nObjects)
+    {
+        unsigned char magic[REPLAY_MAGIC_SIZE];
+        if (std::fread(magic, sizeof magic, 1, pFile) != 1)
+            return "the file is too short to be a replay (header cut short)";
+        if (std::memcmp(magic, g_aReplayMagic, sizeof magic) != 0)
+            return "it does not begin with the replay magic \"PLAYBACK\" 00 00 00 01 00 00 00 01";
+        if (!ReadInt32(pFile, nObjects))
+            return "the object count is cut short";
+        const long nLeft = BytesLeft(pFile);
+        if (nObjects < 0 || int64_t(nObjects) * MIN_OBJECT_HEADER_SIZE > int64_t(nLeft))
+            return "the object count " + std::to_string(nObjects) + " does not fit in the " + std::to_string(nLeft) +
+                   " bytes that follow it";
+        return std::string();
+    }
+
+    // One replay controller per object, sorted by address: replay controllers
+    // go into the registry by address and frames are read in registry order,
+    // so header blocks are handed out in that order too, and header i and
+    // frame block i then meet in the same controller. Empty, or why not all
+    // could be made (those made are in controllers all the same).
+    std::string MakeControllers(int32_t nObjects, std::vector<GameController*>& controllers)
+    {
+        GameControllerFactory* pFactory = nObjects > 0 ? GameControllerFactory::GetInstance() : nullptr;
+        std::string error;
+        for (int32_t i = 0; i < nObjects && error.empty(); ++i)
+        {
+            GameController* pController = pFactory->CreateController(CONTROLLER_REPLAY);
+            if (pController)
+                controllers.push_back(pController);
+            else
+                error = "the controller factory made no replay controller";
+        }
+        std::sort(controllers.begin(), controllers.end(), std::less<GameController*>());
+        return error;
+    }
+
+    // Reads every controller's header block, each after its playback type;
+    // empty, or which object's block is wrong and how.
+    std::string ReadHeaders(FILE* pFile, int32_t nObjects, const std::vector<GameController*>& controllers)
+    {
+        std::string error;
+        for (size_t i = 0; i < controllers.size() && error.empty(); ++i)
+        {
+            const std::string object = "object " + std::to_string(i + 1) + " of " + std::to_string(nObjects) + ": ";
+            int32_t nType = 0;
+            if (!ReadInt32(pFile, nType))
+                error = object + "the playback type is cut short";
+            else if (nType != XPB_Controller)
+                error = object + "playback type " + std::to_string(nType) + " is not a controller (" +
+                        std::to_string(int(XPB_Controller)) + ")";
+            else if (!controllers[i]->ReadHeader(pFile) && !controllers[i]->GetReadError().empty())
+                error = object + controllers[i]->GetReadError();
+        }
+        return error;
+    }
+}
+
 bool PlaybackManager::StartReplay(const char* pName)
 {
     assert(pName);
@@ -153,67 +229,25 @@ bool PlaybackManager::StartReplay(const char* pName)
     m_pFile = std::fopen(pName, "rb");
     if (!m_pFile)
         return FailReplay(std::strerror(errno));
-
     const long nSize = BytesLeft(m_pFile);
     if (nSize < 0)
         return FailReplay("it is not a seekable file");
-
     // A stopped recording ends in the trailer; frames stop where it begins.
-    m_nFramesEnd = nSize;
-    unsigned char tail[REPLAY_TRAILER_SIZE];
-    if (nSize >= REPLAY_MAGIC_SIZE + 4 + REPLAY_TRAILER_SIZE &&
-        std::fseek(m_pFile, -long(REPLAY_TRAILER_SIZE), SEEK_END) == 0 &&
-        std::fread(tail, sizeof tail, 1, m_pFile) == 1 &&
-        std::memcmp(tail, g_aReplayTrailer, sizeof tail) == 0)
-        m_nFramesEnd = nSize - REPLAY_TRAILER_SIZE;
+    m_nFramesEnd = FindFramesEnd(m_pFile, nSize);
     if (std::fseek(m_pFile, 0, SEEK_SET) != 0)
         return FailReplay(std::strerror(errno));
 
-    unsigned char magic[REPLAY_MAGIC_SIZE];
-    if (std::fread(magic, sizeof magic, 1, m_pFile) != 1)
-        return FailReplay("the file is too short to be a replay (header cut short)");
-    if (std::memcmp(magic, g_aReplayMagic, sizeof magic) != 0)
-        return FailReplay("it does not begin with the replay magic \"PLAYBACK\" 00 00 00 01 00 00 00 01");
-
     int32_t nObjects = 0;
-    if (!ReadInt32(m_pFile, nObjects))
-        return FailReplay("the object count is cut short");
-    const long nLeft = BytesLeft(m_pFile);
-    if (nObjects < 0 || int64_t(nObjects) * MIN_OBJECT_HEADER_SIZE > int64_t(nLeft))
-        return FailReplay("the object count " + std::to_string(nObjects) + " does not fit in the " +
-                          std::to_string(nLeft) + " bytes that follow it");
+    const std::string preamble = ReadPreamble(m_pFile, nObjects);
+    if (!preamble.empty())
+        return FailReplay(preamble);
 
-    // Replay controllers go into the registry by address and frames are read
-    // in registry order, so header blocks are handed out in that order too:
-    // header i and frame block i then meet in the same controller.
     std::vector<GameController*> controllers;
-    GameControllerFactory* pFactory = nObjects > 0 ? GameControllerFactory::GetInstance() : nullptr;
-    std::string error;
-    for (int32_t i = 0; i < nObjects && error.empty(); ++i)
-    {
-        GameController* pController = pFactory->CreateController(CONTROLLER_REPLAY);
-        if (pController)
-            controllers.push_back(pController);
-        else
-            error = "the controller factory made no replay controller";
-    }
-    std::sort(controllers.begin(), controllers.end(), std::less<GameController*>());
-
-    for (size_t i = 0; i < controllers.size() && error.empty(); ++i)
-    {
-        const std::string object = "object " + std::to_string(i + 1) + " of " + std::to_string(nObjects) + ": ";
-        int32_t nType = 0;
-        if (!ReadInt32(m_pFile, nType))
-            error = object + "the playback type is cut short";
-        else if (nType != XPB_Controller)
-            error = object + "playback type " + std::to_string(nType) + " is not a controller (" +
-                    std::to_string(int(XPB_Controller)) + ")";
-        else if (!controllers[i]->ReadHeader(m_pFile) && !controllers[i]->GetReadError().empty())
-            error = object + controllers[i]->GetReadError();
-    }
+    std::string error = MakeControllers(nObjects, controllers);
+    if (error.empty())
+        error = ReadHeaders(m_pFile, nObjects, controllers);
     if (error.empty() && std::ftell(m_pFile) > m_nFramesEnd)
         error = "the object headers run into the trailer (header cut short)";
-
     if (!error.empty())
     {
         for (GameController* pController : controllers)

@@ -175,11 +175,30 @@ void Camera::UpdateCell()
 
 void Camera::SettleStep()
 {
+    const Crossing crossing = CrossPortals();
+    if (crossing == Crossing::Refused)
+        return;
+
+    // The clearance margin is the length of the attempted move (a fast step is
+    // held further off the walls than a slow one) and never less than the
+    // camera's radius: nearer to a wall than its near plane, the camera would
+    // see through the wall.
+    const float length = Length(m_vPosition - m_vPrevPosition);
+    const float margin = std::max(length, m_fRadius);
+    if (crossing == Crossing::Crossed || (crossing == Crossing::InCell && IsClearAt(m_vPosition, margin)))
+    {
+        m_vPrevPosition = m_vPosition;
+        return;
+    }
+    SlideAlongWall(length, margin);
+}
+
+Camera::Crossing Camera::CrossPortals()
+{
     // A negative distance to a portal's plane (its normal points into this
     // cell) means the camera has passed through it, when the step met the
     // plane inside the opening; the first such portal decides.
-    bool crossed = false;
-    bool behindPortal = false; // in this cell, behind one of its portals
+    Crossing crossing = Crossing::InCell;
     for (const Portal* portal : m_pCell->m_Portals)
     {
         const Plane plane = portal->GetPlane();
@@ -190,9 +209,9 @@ void Camera::SettleStep()
             // camera stands in this opening until it has passed the twin's
             // plane again.
             const float before = plane.Distance(m_vPrevPosition);
-            if (before <= 0.0f && IsInGap(*portal, m_vPosition))
+            if (before <= 0.0f && !IsPast(*portal, distance, m_vPosition))
                 continue;
-            behindPortal = true;
+            crossing = Crossing::Behind;
             // A long step (a slow frame) can pass the portal's plane beside
             // the opening, through the wall around it: only a step that meets
             // the plane inside the opening goes through.
@@ -209,32 +228,24 @@ void Camera::SettleStep()
                 // An opening with no cell behind it: refuse the move outright,
                 // as if the camera had walked into a solid wall head on.
                 m_vPosition = m_vPrevPosition;
-                return;
+                return Crossing::Refused;
             }
             // The camera passes only where it fits in the cell behind: a
             // step through the edge of an opening can end inside the wall
             // beside it. Otherwise the step is settled in this cell.
             Cell* from = m_pCell;
             m_pCell = next;
-            crossed = IsClearAt(m_vPosition, m_fRadius);
-            if (!crossed)
-                m_pCell = from;
-            break;
+            if (IsClearAt(m_vPosition, m_fRadius))
+                return Crossing::Crossed;
+            m_pCell = from;
+            return Crossing::Behind;
         }
     }
+    return crossing;
+}
 
-    // The clearance margin is the length of the attempted move (a fast step is
-    // held further off the walls than a slow one) and never less than the
-    // camera's radius: nearer to a wall than its near plane, the camera would
-    // see through the wall.
-    const float length = Length(m_vPosition - m_vPrevPosition);
-    const float margin = std::max(length, m_fRadius);
-    if (crossed || (!behindPortal && IsClearAt(m_vPosition, margin)))
-    {
-        m_vPrevPosition = m_vPosition;
-        return;
-    }
-
+void Camera::SlideAlongWall(float length, float margin)
+{
     // Slide from the last accepted position along the wall, in the direction
     // of the part of the facing direction that runs along it. Two walls within
     // the margin give no slide at all. The slid position is accepted in turn
@@ -262,7 +273,7 @@ const Plane* Camera::FindOpening(const XVector& point, float margin, Plane& door
     {
         doorway = portal->GetPlane();
         const float distance = doorway.Distance(point);
-        if ((distance >= 0.0f || IsInGap(*portal, point)) && distance < margin && portal->Surrounds(point))
+        if (!IsPast(*portal, distance, point) && distance < margin && portal->Surrounds(point))
             return &doorway;
     }
     return nullptr;
@@ -283,7 +294,7 @@ bool Camera::IsInsidePortals(const XVector& point) const
 {
     for (const Portal* portal : m_pCell->m_Portals)
     {
-        if (portal->GetPlane().Distance(point) < 0.0f && !IsInGap(*portal, point))
+        if (IsPast(*portal, portal->GetPlane().Distance(point), point))
             return false;
     }
     return true;
@@ -311,12 +322,12 @@ bool Camera::MayLookThrough(const Portal& portal) const
     return portal.Faces(m_vPassForward);
 }
 
-bool Camera::IsInGap(const Portal& portal, const XVector& point)
+bool Camera::IsPast(const Portal& portal, float distance, const XVector& point)
 {
     // Openings are paired when their centres are near, not only when they
     // coincide: a level can leave a thin gap between the two, which belongs
-    // to neither cell. A point behind both planes is in it.
-    return portal.m_pTwin && portal.m_pTwin->GetPlane().Distance(point) < 0.0f;
+    // to neither cell. A point behind both planes is in it, not past.
+    return distance < 0.0f && !(portal.m_pTwin && portal.m_pTwin->GetPlane().Distance(point) < 0.0f);
 }
 
 void Camera::UpdateVisibility()

@@ -111,12 +111,28 @@ private:
     bool IsOnPath(const Cell* cell) const;
     // Whether the portal can be looked through from this pass's point of view.
     bool MayLookThrough(const Portal& portal) const;
-    // Whether point, behind the portal's plane, is also behind its twin's:
-    // in the gap between two paired openings that do not quite meet.
-    static bool IsInGap(const Portal& portal, const XVector& point);
+    // Whether point, at distance from the plane of a portal of the camera's
+    // cell, has left the cell through it: behind its plane, and not in the
+    // gap before its twin's (two paired openings need not quite meet).
+    static bool IsPast(const Portal& portal, float distance, const XVector& point);
     // Settles one step no longer than the settling handles: crossing, or
     // clearance and slide (UpdateCell splits a frame's move into these).
     void SettleStep();
+    // What the crossing phase of a step found: the camera clear of every
+    // portal's plane, behind one without crossing it, crossed into the cell
+    // behind, or refused at an opening with no cell behind it (the camera is
+    // then back at its last accepted position).
+    enum class Crossing
+    {
+        InCell,
+        Behind,
+        Crossed,
+        Refused
+    };
+    Crossing CrossPortals();
+    // Moves the camera from its last accepted position along the wall it ran
+    // into, when the slid position is clear; length is the attempted move's.
+    void SlideAlongWall(float length, float margin);
     // m_Angles.AsMatrix(), built again only when the angles or their order
     // have changed since the last call: most frames do not turn.
     const XMatrix& Rotation() const;

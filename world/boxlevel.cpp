@@ -101,6 +101,136 @@ namespace
         text << std::setprecision(9) << value;
         return text.str();
     }
+
+    // The solid pieces of one wall: strips of full height between the
+    // openings, and the parts above and below each opening. None when a
+    // single opening takes the whole wall.
+    bool CutWall(const BoxCell& cell, BoxWall wall, std::vector<Piece>& pieces, std::string& error)
+    {
+        const WallFrame frame = FrameOf(cell, wall);
+        const float y0 = cell.m_fY0, y1 = cell.m_fY1;
+        std::vector<BoxOpening> openings;
+        for (const BoxOpening& opening : cell.m_Openings)
+        {
+            if (opening.m_nWall == wall)
+            {
+                openings.push_back(opening);
+            }
+        }
+        std::sort(openings.begin(), openings.end(),
+                  [](const BoxOpening& a, const BoxOpening& b) { return a.m_fU0 < b.m_fU0; });
+
+        const bool wholeWall = openings.size() == 1 && openings[0].m_fU0 == frame.m_fU0 &&
+                               openings[0].m_fU1 == frame.m_fU1 && openings[0].m_fY0 == y0 &&
+                               openings[0].m_fY1 == y1;
+        if (wholeWall)
+        {
+            return true;
+        }
+        float left = frame.m_fU0;
+        for (const BoxOpening& opening : openings)
+        {
+            if (!(opening.m_fU0 > left) || !(opening.m_fU1 < frame.m_fU1))
+            {
+                error = Describe(cell) + ": an opening touches a side of its wall or another opening";
+                return false;
+            }
+            AddWallRect(pieces, frame, left, opening.m_fU0, y0, y1);
+            AddWallRect(pieces, frame, opening.m_fU0, opening.m_fU1, y0, opening.m_fY0);
+            AddWallRect(pieces, frame, opening.m_fU0, opening.m_fU1, opening.m_fY1, y1);
+            left = opening.m_fU1;
+        }
+        AddWallRect(pieces, frame, left, frame.m_fU1, y0, y1);
+        return true;
+    }
+
+    // The cell's faces as rectangles: the floor, the ceiling, then the walls
+    // west, east, north and south around their openings.
+    bool CutPieces(const BoxCell& cell, std::vector<Piece>& pieces, std::string& error)
+    {
+        const float x0 = cell.m_fX0, x1 = cell.m_fX1, y0 = cell.m_fY0, y1 = cell.m_fY1, z0 = cell.m_fZ0,
+                    z1 = cell.m_fZ1;
+        pieces.push_back({{XVector(x0, y0, z0, 1), XVector(x1, y0, z0, 1), XVector(x1, y0, z1, 1), XVector(x0, y0, z1, 1)},
+                          XVector(0, 1, 0, 1)});
+        pieces.push_back({{XVector(x0, y1, z0, 1), XVector(x1, y1, z0, 1), XVector(x1, y1, z1, 1), XVector(x0, y1, z1, 1)},
+                          XVector(0, -1, 0, 1)});
+        for (BoxWall wall : {WALL_WEST, WALL_EAST, WALL_NORTH, WALL_SOUTH})
+        {
+            if (!CutWall(cell, wall, pieces, error))
+            {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The piece's corners, each edge also taking the vertices of the pool
+    // that lie on it, so that a neighbouring face's corner never sits in the
+    // middle of this face's edge.
+    std::vector<XVector> OutlineOf(const Piece& piece, const std::vector<XVector>& pool)
+    {
+        std::vector<XVector> outline;
+        const size_t n = piece.m_Corners.size();
+        for (size_t i = 0; i < n; ++i)
+        {
+            const XVector& a = piece.m_Corners[i];
+            const XVector& b = piece.m_Corners[(i + 1) % n];
+            std::vector<std::pair<float, size_t>> between;
+            for (size_t v = 0; v < pool.size(); ++v)
+            {
+                const float t = OnSegment(a, b, pool[v]);
+                if (t > 0.0f)
+                {
+                    between.push_back({t, v});
+                }
+            }
+            std::sort(between.begin(), between.end());
+            outline.push_back(a);
+            for (const auto& entry : between)
+            {
+                outline.push_back(pool[entry.second]);
+            }
+        }
+        return outline;
+    }
+
+    // Turns the outline counter-clockwise seen from inside: its Newell
+    // normal then points the way inward does.
+    void FaceInward(std::vector<XVector>& outline, const XVector& inward)
+    {
+        XVector normal(0, 0, 0, 1);
+        for (size_t i = 0; i < outline.size(); ++i)
+        {
+            const XVector& p = outline[i];
+            const XVector& q = outline[(i + 1) % outline.size()];
+            normal.x += (p.y - q.y) * (p.z + q.z);
+            normal.y += (p.z - q.z) * (p.x + q.x);
+            normal.z += (p.x - q.x) * (p.y + q.y);
+        }
+        if (Dot(normal, inward) < 0.0f)
+        {
+            std::reverse(outline.begin(), outline.end());
+        }
+    }
+
+    // Starts the outline at a corner: where its first three points span a
+    // plane, not at a vertex taken in along an edge.
+    void StartAtCorner(std::vector<XVector>& outline)
+    {
+        const size_t count = outline.size();
+        size_t start = 0;
+        for (; start < count; ++start)
+        {
+            const XVector& a = outline[start];
+            const XVector& b = outline[(start + 1) % count];
+            const XVector& c = outline[(start + 2) % count];
+            if (Length(Cross(c - b, a - b)) > 1e-6f)
+            {
+                break;
+            }
+        }
+        std::rotate(outline.begin(), outline.begin() + long(start), outline.end());
+    }
 }
 
 size_t BoxLevel::AddCell(const std::string& name, float x0, float x1, float y0, float y1, float z0, float z1)
@@ -163,57 +293,15 @@ bool BoxLevel::Connect(size_t a, size_t b, float u0, float u1, float y0, float y
 bool BoxLevel::MakeMesh(size_t index, MeshRecord& record, std::string& error) const
 {
     const BoxCell& cell = m_Cells[index];
-    const float x0 = cell.m_fX0, x1 = cell.m_fX1, y0 = cell.m_fY0, y1 = cell.m_fY1, z0 = cell.m_fZ0,
-                z1 = cell.m_fZ1;
-    if (!(x0 < x1) || !(y0 < y1) || !(z0 < z1))
+    if (!(cell.m_fX0 < cell.m_fX1) || !(cell.m_fY0 < cell.m_fY1) || !(cell.m_fZ0 < cell.m_fZ1))
     {
         error = Describe(cell) + " has no volume";
         return false;
     }
-
     std::vector<Piece> pieces;
-    pieces.push_back({{XVector(x0, y0, z0, 1), XVector(x1, y0, z0, 1), XVector(x1, y0, z1, 1), XVector(x0, y0, z1, 1)},
-                      XVector(0, 1, 0, 1)});
-    pieces.push_back({{XVector(x0, y1, z0, 1), XVector(x1, y1, z0, 1), XVector(x1, y1, z1, 1), XVector(x0, y1, z1, 1)},
-                      XVector(0, -1, 0, 1)});
-
-    for (BoxWall wall : {WALL_WEST, WALL_EAST, WALL_NORTH, WALL_SOUTH})
+    if (!CutPieces(cell, pieces, error))
     {
-        const WallFrame frame = FrameOf(cell, wall);
-        std::vector<BoxOpening> openings;
-        for (const BoxOpening& opening : cell.m_Openings)
-        {
-            if (opening.m_nWall == wall)
-            {
-                openings.push_back(opening);
-            }
-        }
-        std::sort(openings.begin(), openings.end(),
-                  [](const BoxOpening& a, const BoxOpening& b) { return a.m_fU0 < b.m_fU0; });
-
-        const bool wholeWall = openings.size() == 1 && openings[0].m_fU0 == frame.m_fU0 &&
-                               openings[0].m_fU1 == frame.m_fU1 && openings[0].m_fY0 == y0 &&
-                               openings[0].m_fY1 == y1;
-        if (wholeWall)
-        {
-            continue;
-        }
-        // Solid strips of full height between the openings, and the parts
-        // above and below each opening.
-        float left = frame.m_fU0;
-        for (const BoxOpening& opening : openings)
-        {
-            if (!(opening.m_fU0 > left) || !(opening.m_fU1 < frame.m_fU1))
-            {
-                error = Describe(cell) + ": an opening touches a side of its wall or another opening";
-                return false;
-            }
-            AddWallRect(pieces, frame, left, opening.m_fU0, y0, y1);
-            AddWallRect(pieces, frame, opening.m_fU0, opening.m_fU1, y0, opening.m_fY0);
-            AddWallRect(pieces, frame, opening.m_fU0, opening.m_fU1, opening.m_fY1, y1);
-            left = opening.m_fU1;
-        }
-        AddWallRect(pieces, frame, left, frame.m_fU1, y0, y1);
+        return false;
     }
 
     // Every corner of every piece is a vertex of the cell.
@@ -231,65 +319,12 @@ bool BoxLevel::MakeMesh(size_t index, MeshRecord& record, std::string& error) co
     record.m_Faces.clear();
     for (const Piece& piece : pieces)
     {
-        // Each edge also takes the vertices that lie on it, so that a
-        // neighbouring face's corner never sits in the middle of this
-        // face's edge.
-        std::vector<XVector> outline;
-        const size_t n = piece.m_Corners.size();
-        for (size_t i = 0; i < n; ++i)
-        {
-            const XVector& a = piece.m_Corners[i];
-            const XVector& b = piece.m_Corners[(i + 1) % n];
-            std::vector<std::pair<float, size_t>> between;
-            for (size_t v = 0; v < pool.size(); ++v)
-            {
-                const float t = OnSegment(a, b, pool[v]);
-                if (t > 0.0f)
-                {
-                    between.push_back({t, v});
-                }
-            }
-            std::sort(between.begin(), between.end());
-            outline.push_back(a);
-            for (const auto& entry : between)
-            {
-                outline.push_back(pool[entry.second]);
-            }
-        }
-
-        // Counter-clockwise seen from inside: the Newell normal points in.
-        XVector normal(0, 0, 0, 1);
-        for (size_t i = 0; i < outline.size(); ++i)
-        {
-            const XVector& p = outline[i];
-            const XVector& q = outline[(i + 1) % outline.size()];
-            normal.x += (p.y - q.y) * (p.z + q.z);
-            normal.y += (p.z - q.z) * (p.x + q.x);
-            normal.z += (p.x - q.x) * (p.y + q.y);
-        }
-        if (Dot(normal, piece.m_vInward) < 0.0f)
-        {
-            std::reverse(outline.begin(), outline.end());
-        }
-
-        // Start where the first three points span a plane.
-        const size_t count = outline.size();
-        size_t start = 0;
-        for (; start < count; ++start)
-        {
-            const XVector& a = outline[start];
-            const XVector& b = outline[(start + 1) % count];
-            const XVector& c = outline[(start + 2) % count];
-            if (Length(Cross(c - b, a - b)) > 1e-6f)
-            {
-                break;
-            }
-        }
-        std::rotate(outline.begin(), outline.begin() + long(start), outline.end());
-
+        std::vector<XVector> outline = OutlineOf(piece, pool);
+        FaceInward(outline, piece.m_vInward);
+        StartAtCorner(outline);
         MeshFace face;
-        SetCount(face, uint32_t(count));
-        for (size_t i = 0; i < count; ++i)
+        SetCount(face, uint32_t(outline.size()));
+        for (size_t i = 0; i < outline.size(); ++i)
         {
             face.m_pIndices[i] = uint32_t(IndexOf(pool, outline[i]));
         }

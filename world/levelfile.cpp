@@ -186,73 +186,108 @@ std::istream& ReadFace(std::istream& in, MeshFace& face, std::string* pError)
     return in;
 }
 
+namespace
+{
+    // The counts at the head of a mesh record.
+    struct MeshCounts
+    {
+        int32_t m_nVertices = 0, m_nNormals = 0, m_nTexCoords = 0, m_nFaces = 0;
+    };
+
+    // The record's name and counts, through the heading of its vertex list.
+    bool ReadMeshHead(std::istream& in, MeshRecord& record, MeshCounts& counts, std::string* pError)
+    {
+        if (!(in >> record.m_Name))
+        {
+            Fail(in, pError, Unreadable(in, "the record's name"));
+            return false;
+        }
+        if (!ReadCount(in, counts.m_nVertices, "vertex count", pError))
+        {
+            return false;
+        }
+        if (uint32_t(counts.m_nVertices) > MAX_MESH_VERTICES)
+        {
+            Fail(in, pError,
+                 "it has " + std::to_string(counts.m_nVertices) + " vertices; a cell can have at most " +
+                     std::to_string(MAX_MESH_VERTICES));
+            return false;
+        }
+        return ReadCount(in, counts.m_nNormals, "normal count", pError) &&
+               ReadCount(in, counts.m_nTexCoords, "texture coordinate count", pError) &&
+               ReadCount(in, counts.m_nFaces, "face count", pError) && ReadWord(in, "the vertex list", pError);
+    }
+
+    bool ReadVertices(std::istream& in, int32_t count, std::vector<XVector>& vertices, std::string* pError)
+    {
+        vertices.clear();
+        for (int32_t i = 0; i < count; ++i)
+        {
+            float x = 0.0f, y = 0.0f, z = 0.0f;
+            if (!ReadNumber(in, x) || !ReadNumber(in, y) || !ReadNumber(in, z))
+            {
+                Fail(in, pError, Unreadable(in, "vertex " + std::to_string(i + 1)));
+                return false;
+            }
+            vertices.push_back(XVector(x, y, z, 1.0f));
+        }
+        return true;
+    }
+
+    // The normal and texture coordinate lists, which nothing uses: read over.
+    bool SkipUnusedLists(std::istream& in, const MeshCounts& counts, std::string* pError)
+    {
+        return ReadWord(in, "the normal list", pError) &&
+               SkipNumbers(in, int64_t(counts.m_nNormals) * 3, "normal", pError) &&
+               ReadWord(in, "the texture coordinate list", pError) &&
+               SkipNumbers(in, int64_t(counts.m_nTexCoords) * 2, "texture coordinate", pError);
+    }
+
+    // The faces, each checked against the record's vertices. A face at fault
+    // fails the reading; with an observer it is reported instead, and left
+    // out only when it cannot be built.
+    void ReadFaces(std::istream& in, MeshRecord& record, int32_t count, std::string* pError,
+                   LevelReadObserver* pObserver)
+    {
+        record.m_Faces.clear();
+        for (int32_t f = 0; f < count; ++f)
+        {
+            // Spelled out only for a message: most faces never need it.
+            const auto where = [f]() { return "face " + std::to_string(f + 1) + ": "; };
+            MeshFace face;
+            std::string reason;
+            if (!ReadFace(in, face, &reason))
+            {
+                Fail(in, pError, where() + reason);
+                return;
+            }
+            const FaceFault fault = CheckFace(record, face, reason);
+            if (fault != FACE_SOUND)
+            {
+                if (!pObserver)
+                {
+                    Fail(in, pError, where() + reason);
+                    return;
+                }
+                // The face was read in full, so the text is still in step.
+                pObserver->Fault(where() + reason);
+                if (fault == FACE_BAD_INDEX)
+                {
+                    continue;
+                }
+            }
+            record.m_Faces.push_back(std::move(face));
+        }
+    }
+}
+
 std::istream& ReadMesh(std::istream& in, MeshRecord& record, std::string* pError, LevelReadObserver* pObserver)
 {
-    if (!(in >> record.m_Name))
+    MeshCounts counts;
+    if (ReadMeshHead(in, record, counts, pError) && ReadVertices(in, counts.m_nVertices, record.m_Vertices, pError) &&
+        SkipUnusedLists(in, counts, pError))
     {
-        return Fail(in, pError, Unreadable(in, "the record's name"));
-    }
-    int32_t vertexCount = 0, normalCount = 0, texCoordCount = 0, faceCount = 0;
-    if (!ReadCount(in, vertexCount, "vertex count", pError))
-    {
-        return in;
-    }
-    if (uint32_t(vertexCount) > MAX_MESH_VERTICES)
-    {
-        return Fail(in, pError,
-                    "it has " + std::to_string(vertexCount) + " vertices; a cell can have at most " +
-                        std::to_string(MAX_MESH_VERTICES));
-    }
-    if (!ReadCount(in, normalCount, "normal count", pError) ||
-        !ReadCount(in, texCoordCount, "texture coordinate count", pError) ||
-        !ReadCount(in, faceCount, "face count", pError) || !ReadWord(in, "the vertex list", pError))
-    {
-        return in;
-    }
-
-    record.m_Vertices.clear();
-    for (int32_t i = 0; i < vertexCount; ++i)
-    {
-        float x = 0.0f, y = 0.0f, z = 0.0f;
-        if (!ReadNumber(in, x) || !ReadNumber(in, y) || !ReadNumber(in, z))
-        {
-            return Fail(in, pError, Unreadable(in, "vertex " + std::to_string(i + 1)));
-        }
-        record.m_Vertices.push_back(XVector(x, y, z, 1.0f));
-    }
-    if (!ReadWord(in, "the normal list", pError) || !SkipNumbers(in, int64_t(normalCount) * 3, "normal", pError) ||
-        !ReadWord(in, "the texture coordinate list", pError) ||
-        !SkipNumbers(in, int64_t(texCoordCount) * 2, "texture coordinate", pError))
-    {
-        return in;
-    }
-
-    record.m_Faces.clear();
-    for (int32_t f = 0; f < faceCount; ++f)
-    {
-        // Spelled out only for a message: most faces never need it.
-        const auto where = [f]() { return "face " + std::to_string(f + 1) + ": "; };
-        MeshFace face;
-        std::string reason;
-        if (!ReadFace(in, face, &reason))
-        {
-            return Fail(in, pError, where() + reason);
-        }
-        const FaceFault fault = CheckFace(record, face, reason);
-        if (fault != FACE_SOUND)
-        {
-            if (!pObserver)
-            {
-                return Fail(in, pError, where() + reason);
-            }
-            // The face was read in full, so the text is still in step.
-            pObserver->Fault(where() + reason);
-            if (fault == FACE_BAD_INDEX)
-            {
-                continue;
-            }
-        }
-        record.m_Faces.push_back(std::move(face));
+        ReadFaces(in, record, counts.m_nFaces, pError, pObserver);
     }
     return in;
 }

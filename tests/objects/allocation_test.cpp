@@ -3,6 +3,7 @@
 #include "levelfixture.h"
 
 #include "allocations.h"
+#include "objects/placement.h"
 #include "world/levelbuild.h"
 
 #include <gtest/gtest.h>
@@ -16,29 +17,16 @@ TEST(VisibilityPass, AWarmPassAllocatesNothing)
     fixture::WindowSize window(Viewer::kWindowSize, Viewer::kWindowSize);
 
     // Placements all over the level, each facing a random way.
-    struct Placement
-    {
-        Cell* cell;
-        XVector position;
-        float yaw;
-    };
     std::vector<Placement> placements;
     std::mt19937 random(7);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    for (Cell& cell : cells)
+    auto next = [&]() { return unit(random); };
+    for (size_t c = 0; c < cells.size(); ++c)
     {
-        XVector lo = cell.m_Vertices[0], hi = cell.m_Vertices[0];
-        for (const XVector& v : cell.m_Vertices)
-        {
-            lo = XVector(std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z), 1.0f);
-            hi = XVector(std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z), 1.0f);
-        }
+        XVector low, high;
+        Placements::Bounds(cells[c], low, high);
         for (int i = 0; i < 10; ++i)
-        {
-            const XVector p(lo.x + 0.2f + unit(random) * (hi.x - lo.x - 0.4f), lo.y + 1.5f,
-                            lo.z + 0.2f + unit(random) * (hi.z - lo.z - 0.4f), 1.0f);
-            placements.push_back({&cell, p, unit(random) * 360.0f});
-        }
+            placements.push_back(Placements::InBox(c, low, high, 0.2f, next));
     }
 
     for (VisibilityPass pass : {VisibilityPass::Designed, VisibilityPass::Exact})
@@ -53,7 +41,7 @@ TEST(VisibilityPass, AWarmPassAllocatesNothing)
             Allocations::Start();
             for (const Placement& p : placements)
             {
-                camera->PlaceAt(p.cell, p.position, p.yaw);
+                camera->PlaceAt(&cells[p.m_nCell], p.m_vPosition, p.m_fYaw);
                 camera->UpdateVisibility();
                 entered += camera->m_VisitedCells.size();
             }

@@ -12,6 +12,7 @@
 
 #include "levelfixture.h"
 #include "objects/camera.h"
+#include "objects/placement.h"
 #include "world/boxlevel.h"
 
 namespace
@@ -512,12 +513,8 @@ TEST(Traversal, MatchesTheLiteralPassOnRandomCameras)
         std::vector<std::pair<XVector, XVector>> bounds;
         for (Cell& cell : cells)
         {
-            XVector lo = cell.m_Vertices[0], hi = cell.m_Vertices[0];
-            for (const XVector& v : cell.m_Vertices)
-            {
-                lo = P(std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z));
-                hi = P(std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z));
-            }
+            XVector lo, hi;
+            Placements::Bounds(cell, lo, hi);
             bounds.push_back({lo, hi});
             auto inside = [&]() {
                 return P(lo.x + (hi.x - lo.x) * unit(random), lo.y + (hi.y - lo.y) * unit(random),

@@ -18,6 +18,7 @@
 
 #include "libportals/frustum.h"
 #include "objects/camera.h"
+#include "objects/placement.h"
 #include "objects/sceneobject.h"
 #include "objects/viewer.h"
 #include "world/boxlevel.h"
@@ -35,13 +36,6 @@
 
 namespace
 {
-    struct Placement
-    {
-        size_t cell;
-        XVector position;
-        float yaw;
-    };
-
     // A built level with a camera, spheres scattered in its cells, and a set
     // of camera placements inside its cells.
     struct Scene
@@ -72,19 +66,17 @@ namespace
 
             std::mt19937 random(1234);
             std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+            auto next = [&]() { return unit(random); };
             for (size_t i = 0; i < cells.size(); ++i)
             {
                 const BoxCell& box = level.m_Cells[i];
+                const XVector low(box.m_fX0, box.m_fY0, box.m_fZ0, 1.0f), high(box.m_fX1, box.m_fY1, box.m_fZ1, 1.0f);
                 // Three spheres per cell, and eight placements per cell, kept
                 // half a unit off the walls.
-                auto inside = [&](float y) {
-                    return XVector(box.m_fX0 + 0.5f + unit(random) * (box.m_fX1 - box.m_fX0 - 1.0f), y,
-                                   box.m_fZ0 + 0.5f + unit(random) * (box.m_fZ1 - box.m_fZ0 - 1.0f), 1.0f);
-                };
                 for (int k = 0; k < 3; ++k)
-                    spheres.emplace_back(new Sphere(&cells[i], inside(box.m_fY0 + 1.0f)));
+                    spheres.emplace_back(new Sphere(&cells[i], Placements::PointIn(low, high, 0.5f, 1.0f, next)));
                 for (int k = 0; k < 8; ++k)
-                    placements.push_back({i, inside(box.m_fY0 + 1.5f), unit(random) * 360.0f});
+                    placements.push_back(Placements::InBox(i, low, high, 0.5f, next));
             }
             std::shuffle(placements.begin(), placements.end(), random);
 
@@ -106,7 +98,7 @@ namespace
 
         void Place(const Placement& p)
         {
-            camera->PlaceAt(&cells[p.cell], p.position, p.yaw);
+            camera->PlaceAt(&cells[p.m_nCell], p.m_vPosition, p.m_fYaw);
         }
     };
 

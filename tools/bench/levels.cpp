@@ -6,6 +6,7 @@
 #include "quietstdout.h"
 
 #include "objects/camera.h"
+#include "objects/placement.h"
 #include "objects/viewer.h"
 #include "world/boxlevel.h"
 #include "world/levelbuild.h"
@@ -34,25 +35,22 @@ namespace
         return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     }
 
-    struct Placement
-    {
-        size_t m_nCell;
-        XVector m_vPosition;
-        float m_fYaw;
-    };
-
+    // Placements in cells picked at random, half a unit off the walls. This
+    // report's seed names its placements with x drawn before z.
     std::vector<Placement> MakePlacements(const BoxLevel& level, size_t count)
     {
         std::mt19937 random(kPlacementSeed);
         std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        auto next = [&]() { return unit(random); };
         std::vector<Placement> placements;
         for (size_t k = 0; k < count; ++k)
         {
             const size_t i = size_t(random() % level.m_Cells.size());
             const BoxCell& box = level.m_Cells[i];
-            const float x = box.m_fX0 + 0.5f + unit(random) * (box.m_fX1 - box.m_fX0 - 1.0f);
-            const float z = box.m_fZ0 + 0.5f + unit(random) * (box.m_fZ1 - box.m_fZ0 - 1.0f);
-            placements.push_back({i, XVector(x, box.m_fY0 + 1.5f, z, 1.0f), unit(random) * 360.0f});
+            const float x = Placements::Across(box.m_fX0, box.m_fX1, 0.5f, next());
+            const float z = Placements::Across(box.m_fZ0, box.m_fZ1, 0.5f, next());
+            const XVector position(x, box.m_fY0 + Placements::kEyeHeight, z, 1.0f);
+            placements.push_back(Placement{i, position, Placements::Yaw(next)});
         }
         return placements;
     }

@@ -17,6 +17,7 @@
 #include <iostream>
 #include <string>
 
+#include "libutil/argnumber.h"
 #include "world/boxlevel.h"
 
 namespace
@@ -38,11 +39,11 @@ namespace
         return 2;
     }
 
+    // A grid's number of columns or rows.
     bool ReadSize(const char* text, int& value)
     {
-        char* end = nullptr;
-        const long number = std::strtol(text, &end, 10);
-        if (end == text || *end != '\0' || number < 1 || number > 400)
+        long number = 0;
+        if (!ParseLong(text, 1, 400, number))
         {
             return false;
         }

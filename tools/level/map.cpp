@@ -2,9 +2,7 @@
 #include "tools/level/map.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iomanip>
@@ -13,6 +11,7 @@
 #include <sstream>
 #include <streambuf>
 
+#include "libutil/argnumber.h"
 #include "objects/camera.h"
 #include "world/levelbuild.h"
 #include "world/levelfile.h"
@@ -182,12 +181,159 @@ namespace
         return std::to_string(n) + suffix;
     }
 
-    bool ParseFloat(const char* text, float& value)
+
+    // The outline's points in plan coordinates, as an SVG points list.
+    std::string PointsText(const Frame& frame, const std::vector<Point2>& outline)
     {
-        char* end = nullptr;
-        errno = 0;
-        value = std::strtof(text, &end);
-        return end != text && *end == '\0' && errno == 0 && std::isfinite(value);
+        std::ostringstream text;
+        text.imbue(std::locale::classic());
+        text << std::fixed << std::setprecision(1);
+        for (const Point2& p : outline)
+            text << frame.X(p.x) << "," << frame.Y(p.z) << " ";
+        return text.str();
+    }
+
+    // Where the pass entered the cell: 1 for the first cell entered, 0 for a
+    // cell not entered (or no pass).
+    size_t EnteredOrder(const PlanPass* pass, size_t cell)
+    {
+        if (!pass)
+            return 0;
+        const auto at = std::find(pass->m_Entered.begin(), pass->m_Entered.end(), cell);
+        return at == pass->m_Entered.end() ? 0 : size_t(at - pass->m_Entered.begin()) + 1;
+    }
+
+    // Cells: outline, shaded by the order the pass entered them.
+    void WriteCells(std::ostream& svg, const Frame& frame, const std::vector<std::vector<Point2>>& outlines,
+                    const PlanPass* pass)
+    {
+        svg << "<g id=\"cells\" stroke=\"#333\" stroke-width=\"1.5\">\n";
+        for (size_t i = 0; i < outlines.size(); ++i)
+        {
+            const size_t order = EnteredOrder(pass, i);
+            svg << "<polygon data-cell=\"" << i + 1 << "\"";
+            if (order > 0)
+                svg << " class=\"entered\" data-order=\"" << order << "\" fill=\""
+                    << EnteredShade(order - 1, pass->m_Entered.size()) << "\"";
+            else
+                svg << " fill=\"#eeeeee\"";
+            svg << " points=\"" << PointsText(frame, outlines[i]) << "\"/>\n";
+        }
+        svg << "</g>\n";
+    }
+
+    // Portals, drawn over the walls; a doorway seen from above is a line.
+    void WritePortals(std::ostream& svg, const Frame& frame, const std::vector<Cell>& cells)
+    {
+        svg << "<g id=\"portals\" stroke-width=\"4\" fill=\"none\" stroke-linecap=\"round\">\n";
+        for (size_t i = 0; i < cells.size(); ++i)
+        {
+            for (size_t p = 0; p < cells[i].m_Portals.size(); ++p)
+            {
+                const Portal& portal = *cells[i].m_Portals[p];
+                std::vector<Point2> outline;
+                for (const XVector& v : portal.m_Vertices)
+                    outline.push_back({v.x, v.z});
+                const bool linked = portal.m_pTwin != nullptr;
+                svg << "<polygon class=\"" << (linked ? "linked" : "unlinked") << "\" data-cell=\"" << i + 1
+                    << "\" data-portal=\"" << p + 1 << "\" stroke=\"" << (linked ? kLinkedColour : kUnlinkedColour)
+                    << "\" points=\"" << PointsText(frame, outline) << "\"/>\n";
+            }
+        }
+        svg << "</g>\n";
+    }
+
+    // Labels before the camera, which stands on top of everything: the
+    // cell's number, its name and when the pass entered it.
+    void WriteLabels(std::ostream& svg, const Frame& frame, const std::vector<std::vector<Point2>>& outlines,
+                     const std::vector<std::string>& names, const PlanPass* pass)
+    {
+        svg << "<g id=\"labels\" text-anchor=\"middle\" fill=\"#111\">\n";
+        for (size_t i = 0; i < outlines.size(); ++i)
+        {
+            if (outlines[i].empty())
+                continue;
+            // Near the top of the outline: a camera often stands in the middle.
+            float cx = 0.0f, top = outlines[i][0].z;
+            for (const Point2& p : outlines[i])
+            {
+                cx += p.x;
+                top = std::min(top, p.z);
+            }
+            cx /= float(outlines[i].size());
+            const float y = frame.Y(top) + 18.0f;
+            svg << "<text x=\"" << frame.X(cx) << "\" y=\"" << y << "\" font-size=\"15\" font-weight=\"bold\">"
+                << i + 1 << "</text>\n";
+            if (i < names.size())
+                svg << "<text x=\"" << frame.X(cx) << "\" y=\"" << y + 12.0f << "\" font-size=\"9\">"
+                    << Escaped(names[i]) << "</text>\n";
+            const size_t order = EnteredOrder(pass, i);
+            if (order > 0)
+                svg << "<text x=\"" << frame.X(cx) << "\" y=\"" << y + 23.0f
+                    << "\" font-size=\"9\" font-style=\"italic\">entered " << Ordinal(order) << "</text>\n";
+        }
+        svg << "</g>\n";
+    }
+
+    // The camera: the edges of its view, the lines to the first portals'
+    // view corners, its facing and the eye.
+    void WriteView(std::ostream& svg, const Frame& frame, float width, const PlanCamera& camera, const PlanPass& pass)
+    {
+        const float ex = frame.X(camera.m_vEye.x), ey = frame.Y(camera.m_vEye.z);
+        const double yaw = std::atan2(double(pass.m_vForward.x), double(-pass.m_vForward.z));
+        // The view runs on to the far distance; the plan shows its part.
+        svg << "<clipPath id=\"plan\"><rect x=\"0\" y=\"" << kTop - 8.0f << "\" width=\"" << width
+            << "\" height=\"" << frame.Height() - kTop + 8.0f << "\"/></clipPath>\n"
+            << "<g id=\"camera\" stroke=\"" << kViewColour << "\" fill=\"none\" clip-path=\"url(#plan)\">\n";
+        for (int side : {-1, 1})
+        {
+            const double angle = yaw + double(side) * double(pass.m_fHalfAngle) * M_PI / 180.0;
+            const float x = camera.m_vEye.x + pass.m_fFar * float(std::sin(angle));
+            const float z = camera.m_vEye.z - pass.m_fFar * float(std::cos(angle));
+            svg << "<line class=\"view-edge\" x1=\"" << ex << "\" y1=\"" << ey << "\" x2=\"" << frame.X(x)
+                << "\" y2=\"" << frame.Y(z) << "\" stroke-width=\"1\" stroke-dasharray=\"6,4\"/>\n";
+        }
+        for (const XVector& point : pass.m_ViewPoints)
+        {
+            svg << "<line class=\"view-point\" x1=\"" << ex << "\" y1=\"" << ey << "\" x2=\"" << frame.X(point.x)
+                << "\" y2=\"" << frame.Y(point.z) << "\" stroke-width=\"1.5\"/>\n";
+        }
+        const float ax = frame.X(camera.m_vEye.x + 2.0f * float(std::sin(yaw)));
+        const float ay = frame.Y(camera.m_vEye.z - 2.0f * float(std::cos(yaw)));
+        svg << "<line class=\"facing\" x1=\"" << ex << "\" y1=\"" << ey << "\" x2=\"" << ax << "\" y2=\"" << ay
+            << "\" stroke-width=\"3\"/>\n"
+            << "<circle class=\"eye\" cx=\"" << ex << "\" cy=\"" << ey << "\" r=\"5\" fill=\"" << kViewColour
+            << "\"/>\n"
+            << "</g>\n";
+    }
+
+    // Title, north and the key; with a camera (and its pass), where it
+    // stands and what the shading means.
+    void WriteKey(std::ostream& svg, const Frame& frame, const std::string& title, size_t cellCount,
+                  const PlanCamera* camera, const PlanPass* pass)
+    {
+        const float base = frame.Height() + 4.0f;
+        svg << "<g id=\"key\" font-size=\"12\" fill=\"#111\">\n"
+            << "<text x=\"" << kBorder << "\" y=\"22\" font-size=\"14\">" << Escaped(title) << "</text>\n"
+            << "<text x=\"" << kBorder << "\" y=\"40\">north (-z) up, east (+x) right; cells numbered from 1, as check numbers them</text>\n"
+            << "<line x1=\"" << kBorder << "\" y1=\"" << base << "\" x2=\"" << kBorder + 24.0f << "\" y2=\"" << base
+            << "\" stroke=\"" << kLinkedColour << "\" stroke-width=\"4\"/>\n"
+            << "<text x=\"" << kBorder + 30.0f << "\" y=\"" << base + 4.0f << "\">portal linked</text>\n"
+            << "<line x1=\"" << kBorder + 140.0f << "\" y1=\"" << base << "\" x2=\"" << kBorder + 164.0f << "\" y2=\""
+            << base << "\" stroke=\"" << kUnlinkedColour << "\" stroke-width=\"4\"/>\n"
+            << "<text x=\"" << kBorder + 170.0f << "\" y=\"" << base + 4.0f << "\">portal without a twin</text>\n";
+        if (camera && pass)
+        {
+            svg << "<text x=\"" << kBorder << "\" y=\"" << base + 24.0f << "\">camera at (" << std::setprecision(2)
+                << camera->m_vEye.x << ", " << camera->m_vEye.y << ", " << camera->m_vEye.z << "), yaw "
+                << camera->m_fYaw << ", in cell " << pass->m_nCell + 1 << ": the pass entered " << pass->m_Entered.size()
+                << " of " << cellCount << " cells</text>\n"
+                << "<text x=\"" << kBorder << "\" y=\"" << base + 42.0f
+                << "\">shaded darkest (entered first) to lightest; blue: the view (dashed)</text>\n"
+                << "<text x=\"" << kBorder << "\" y=\"" << base + 60.0f
+                << "\">and the lines to the corners of the views through the first portals</text>\n";
+        }
+        svg << "</g>\n";
     }
 }
 
@@ -267,138 +413,13 @@ void WritePlan(std::ostream& out, const std::vector<Cell>& cells, const std::vec
         << "\" viewBox=\"0 0 " << width << " " << height << "\" font-family=\"sans-serif\">\n"
         << "<title>" << Escaped(title) << "</title>\n"
         << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-
-    auto points = [&](const std::vector<Point2>& outline) {
-        std::ostringstream text;
-        text.imbue(std::locale::classic());
-        text << std::fixed << std::setprecision(1);
-        for (const Point2& p : outline)
-            text << frame.X(p.x) << "," << frame.Y(p.z) << " ";
-        return text.str();
-    };
-
-    // Cells: outline, shaded by the order the pass entered them.
-    svg << "<g id=\"cells\" stroke=\"#333\" stroke-width=\"1.5\">\n";
-    for (size_t i = 0; i < cells.size(); ++i)
-    {
-        size_t order = 0;
-        if (pass)
-        {
-            const auto at = std::find(pass->m_Entered.begin(), pass->m_Entered.end(), i);
-            order = at == pass->m_Entered.end() ? 0 : size_t(at - pass->m_Entered.begin()) + 1;
-        }
-        svg << "<polygon data-cell=\"" << i + 1 << "\"";
-        if (order > 0)
-            svg << " class=\"entered\" data-order=\"" << order << "\" fill=\""
-                << EnteredShade(order - 1, pass->m_Entered.size()) << "\"";
-        else
-            svg << " fill=\"#eeeeee\"";
-        svg << " points=\"" << points(outlines[i]) << "\"/>\n";
-    }
-    svg << "</g>\n";
-
-    // Portals, drawn over the walls; a doorway seen from above is a line.
-    svg << "<g id=\"portals\" stroke-width=\"4\" fill=\"none\" stroke-linecap=\"round\">\n";
-    for (size_t i = 0; i < cells.size(); ++i)
-    {
-        for (size_t p = 0; p < cells[i].m_Portals.size(); ++p)
-        {
-            const Portal& portal = *cells[i].m_Portals[p];
-            std::vector<Point2> outline;
-            for (const XVector& v : portal.m_Vertices)
-                outline.push_back({v.x, v.z});
-            const bool linked = portal.m_pTwin != nullptr;
-            svg << "<polygon class=\"" << (linked ? "linked" : "unlinked") << "\" data-cell=\"" << i + 1
-                << "\" data-portal=\"" << p + 1 << "\" stroke=\"" << (linked ? kLinkedColour : kUnlinkedColour)
-                << "\" points=\"" << points(outline) << "\"/>\n";
-        }
-    }
-    svg << "</g>\n";
-
-    // Labels before the camera, which stands on top of everything.
-    svg << "<g id=\"labels\" text-anchor=\"middle\" fill=\"#111\">\n";
-    for (size_t i = 0; i < cells.size(); ++i)
-    {
-        if (outlines[i].empty())
-            continue;
-        // Near the top of the outline: a camera often stands in the middle.
-        float cx = 0.0f, top = outlines[i][0].z;
-        for (const Point2& p : outlines[i])
-        {
-            cx += p.x;
-            top = std::min(top, p.z);
-        }
-        cx /= float(outlines[i].size());
-        const float y = frame.Y(top) + 18.0f;
-        svg << "<text x=\"" << frame.X(cx) << "\" y=\"" << y << "\" font-size=\"15\" font-weight=\"bold\">"
-            << i + 1 << "</text>\n";
-        if (i < names.size())
-            svg << "<text x=\"" << frame.X(cx) << "\" y=\"" << y + 12.0f << "\" font-size=\"9\">"
-                << Escaped(names[i]) << "</text>\n";
-        if (pass)
-        {
-            const auto at = std::find(pass->m_Entered.begin(), pass->m_Entered.end(), i);
-            if (at != pass->m_Entered.end())
-                svg << "<text x=\"" << frame.X(cx) << "\" y=\"" << y + 23.0f
-                    << "\" font-size=\"9\" font-style=\"italic\">entered "
-                    << Ordinal(size_t(at - pass->m_Entered.begin()) + 1) << "</text>\n";
-        }
-    }
-    svg << "</g>\n";
-
+    WriteCells(svg, frame, outlines, pass);
+    WritePortals(svg, frame, cells);
+    WriteLabels(svg, frame, outlines, names, pass);
     if (camera && pass)
-    {
-        const float ex = frame.X(camera->m_vEye.x), ey = frame.Y(camera->m_vEye.z);
-        const double yaw = std::atan2(double(pass->m_vForward.x), double(-pass->m_vForward.z));
-        // The view runs on to the far distance; the plan shows its part.
-        svg << "<clipPath id=\"plan\"><rect x=\"0\" y=\"" << kTop - 8.0f << "\" width=\"" << width
-            << "\" height=\"" << frame.Height() - kTop + 8.0f << "\"/></clipPath>\n"
-            << "<g id=\"camera\" stroke=\"" << kViewColour << "\" fill=\"none\" clip-path=\"url(#plan)\">\n";
-        for (int side : {-1, 1})
-        {
-            const double angle = yaw + double(side) * double(pass->m_fHalfAngle) * M_PI / 180.0;
-            const float x = camera->m_vEye.x + pass->m_fFar * float(std::sin(angle));
-            const float z = camera->m_vEye.z - pass->m_fFar * float(std::cos(angle));
-            svg << "<line class=\"view-edge\" x1=\"" << ex << "\" y1=\"" << ey << "\" x2=\"" << frame.X(x)
-                << "\" y2=\"" << frame.Y(z) << "\" stroke-width=\"1\" stroke-dasharray=\"6,4\"/>\n";
-        }
-        for (const XVector& point : pass->m_ViewPoints)
-        {
-            svg << "<line class=\"view-point\" x1=\"" << ex << "\" y1=\"" << ey << "\" x2=\"" << frame.X(point.x)
-                << "\" y2=\"" << frame.Y(point.z) << "\" stroke-width=\"1.5\"/>\n";
-        }
-        const float ax = frame.X(camera->m_vEye.x + 2.0f * float(std::sin(yaw)));
-        const float ay = frame.Y(camera->m_vEye.z - 2.0f * float(std::cos(yaw)));
-        svg << "<line class=\"facing\" x1=\"" << ex << "\" y1=\"" << ey << "\" x2=\"" << ax << "\" y2=\"" << ay
-            << "\" stroke-width=\"3\"/>\n"
-            << "<circle class=\"eye\" cx=\"" << ex << "\" cy=\"" << ey << "\" r=\"5\" fill=\"" << kViewColour
-            << "\"/>\n"
-            << "</g>\n";
-    }
-
-    // Title, north and the key.
-    const float base = frame.Height() + 4.0f;
-    svg << "<g id=\"key\" font-size=\"12\" fill=\"#111\">\n"
-        << "<text x=\"" << kBorder << "\" y=\"22\" font-size=\"14\">" << Escaped(title) << "</text>\n"
-        << "<text x=\"" << kBorder << "\" y=\"40\">north (-z) up, east (+x) right; cells numbered from 1, as check numbers them</text>\n"
-        << "<line x1=\"" << kBorder << "\" y1=\"" << base << "\" x2=\"" << kBorder + 24.0f << "\" y2=\"" << base
-        << "\" stroke=\"" << kLinkedColour << "\" stroke-width=\"4\"/>\n"
-        << "<text x=\"" << kBorder + 30.0f << "\" y=\"" << base + 4.0f << "\">portal linked</text>\n"
-        << "<line x1=\"" << kBorder + 140.0f << "\" y1=\"" << base << "\" x2=\"" << kBorder + 164.0f << "\" y2=\""
-        << base << "\" stroke=\"" << kUnlinkedColour << "\" stroke-width=\"4\"/>\n"
-        << "<text x=\"" << kBorder + 170.0f << "\" y=\"" << base + 4.0f << "\">portal without a twin</text>\n";
-    if (camera && pass)
-    {
-        svg << "<text x=\"" << kBorder << "\" y=\"" << base + 24.0f << "\">camera at (" << std::setprecision(2)
-            << camera->m_vEye.x << ", " << camera->m_vEye.y << ", " << camera->m_vEye.z << "), yaw "
-            << camera->m_fYaw << ", in cell " << pass->m_nCell + 1 << ": the pass entered " << pass->m_Entered.size()
-            << " of " << cells.size() << " cells</text>\n"
-            << "<text x=\"" << kBorder << "\" y=\"" << base + 42.0f
-            << "\">shaded darkest (entered first) to lightest; blue: the view (dashed)</text>\n"
-            << "<text x=\"" << kBorder << "\" y=\"" << base + 60.0f
-            << "\">and the lines to the corners of the views through the first portals</text>\n";
-    }
-    svg << "</g>\n</svg>\n";
+        WriteView(svg, frame, width, *camera, *pass);
+    WriteKey(svg, frame, title, cells.size(), camera, pass);
+    svg << "</svg>\n";
     out << svg.str();
 }
 

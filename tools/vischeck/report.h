@@ -1,0 +1,25 @@
+// quorlin-vischeck's report: one level measured at its placements, and what
+// the tool writes of it.
+//
+// One summary line per level goes to standard output: the cells entered,
+// visible and wasted per placement, the share of placements and of pixels
+// missed, and the worst placement with the --at arguments that measure it
+// again. --list adds a line per placement with misses, and --save-worst
+// writes the worst placement's two pictures as PPM files. Doubts about the
+// measurement itself (pixels of entered cells drawn differently, cells too
+// small for the eye) go to standard error.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/vischeck/options.h"
+
+class Cell;
+
+namespace Vischeck
+{
+    // Measures one level; prints its summary line. False after one line on
+    // standard error when the level cannot be measured.
+    bool CheckLevel(const Options& options, const std::string& name, std::vector<Cell>& cells);
+}
