@@ -11,6 +11,7 @@
 #include "objects/camera.h"
 #include "objects/sceneobject.h"
 #include "objects/viewer.h"
+#include "world/cell.h"
 #include "world/levelbuild.h"
 
 #include <GL/gl.h>

@@ -8,7 +8,9 @@
 #include "objects/camera.h"
 #include "objects/viewer.h"
 #include "world/boxlevel.h"
+#include "world/cell.h"
 #include "world/levelbuild.h"
+#include "world/levelfile.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -14,6 +14,7 @@
 #include <streambuf>
 
 #include "objects/camera.h"
+#include "world/cell.h"
 #include "world/levelbuild.h"
 #include "world/levelfile.h"
 #include "world/portal.h"
