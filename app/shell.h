@@ -13,7 +13,8 @@
 #include <vector>
 
 // The level, the camera, the view switches and the sphere count live with the
-// frame step, which the idle callback runs.
+// frame step (framestep.h), which the idle callback runs.
+
 // The visibility pass the camera runs, chosen on the command line before
 // InitApplication; the designed pass unless told.
 extern VisibilityPass g_VisibilityPass;
