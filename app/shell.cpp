@@ -3,6 +3,8 @@
 // replay on the right mouse button.
 #include "app/shell.h"
 
+#include "app/framestep.h"
+#include "app/options.h"
 #include "app/start.h"
 #include "librenderer/renderer.h"
 #include "libplayback/gamecontroller.h"

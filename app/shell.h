@@ -4,13 +4,12 @@
 // so tests can run a frame, a mouse drag or a right click without a window.
 #pragma once
 
-#include "app/framestep.h"
-#include "app/options.h"
 #include "world/portal.h"
 
 #include <cstdint>
 #include <string>
-#include <vector>
+
+struct ShellOptions;
 
 // The level, the camera, the view switches and the sphere count live with the
 // frame step (framestep.h), which the idle callback runs.

@@ -3,6 +3,8 @@
 // keyboard callbacks the controller factory registered.
 #include "app/shell.h"
 
+#include "app/framestep.h"
+#include "app/options.h"
 #include "glrecord.h"
 #include "librenderer/renderer.h"
 #include "libplayback/gamecontroller.h"
