@@ -20,7 +20,7 @@ source tools/scripts/deps.sh
 quorlin_install_deps
 
 JOBS=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B build -DCMAKE_BUILD_TYPE= >/dev/null
+cmake -S . -B build >/dev/null
 cmake --build build -j"$JOBS" --target quorlin
 
 RUN_DIR=build/run

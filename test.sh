@@ -14,14 +14,14 @@ quorlin_install_deps
 JOBS=$(nproc 2>/dev/null || echo 2)
 
 echo "== build"
-cmake -S . -B build -DCMAKE_BUILD_TYPE= >/dev/null
+cmake -S . -B build >/dev/null
 cmake --build build -j"$JOBS"
 
 echo "== tests"
 ctest --test-dir build --output-on-failure -j"$JOBS"
 
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-asan -DQUORLIN_SANITIZE=ON -DCMAKE_BUILD_TYPE= >/dev/null
+cmake -S . -B build-asan -DQUORLIN_SANITIZE=ON >/dev/null
 cmake --build build-asan -j"$JOBS"
 # The GUI program runs with leak checks off: Mesa's driver leaves a few bytes
 # behind after it is unloaded. Everything else keeps them on.

@@ -12,6 +12,7 @@
 #include "objects/camera.h"
 #include "objects/sceneobject.h"
 #include "objects/viewer.h"
+#include "world/cell.h"
 
 #include <cstdio>
 #include <cstdlib>

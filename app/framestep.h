@@ -6,12 +6,11 @@
 // the view switches, and the frame trace.
 #pragma once
 
-#include "world/cell.h"
-
 #include <cstdint>
 #include <vector>
 
 class Camera;
+class Cell;
 
 // The level. Filled once at start-up and never resized afterwards: portals,
 // objects and the camera point into it.

@@ -1,5 +1,6 @@
 // Entry point of the test bed: the command line, the window, the callbacks,
 // the renderer, the application's start-up and the GLUT main loop.
+#include "app/framestep.h"
 #include "app/options.h"
 #include "app/platform.h"
 #include "app/shell.h"

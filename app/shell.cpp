@@ -3,6 +3,8 @@
 // replay on the right mouse button.
 #include "app/shell.h"
 
+#include "app/framestep.h"
+#include "app/options.h"
 #include "app/start.h"
 #include "librenderer/renderer.h"
 #include "libplayback/gamecontroller.h"
@@ -11,6 +13,7 @@
 #include "objects/camera.h"
 #include "objects/sceneobject.h"
 #include "objects/viewer.h"
+#include "world/cell.h"
 #include "world/levelbuild.h"
 
 #include <GL/gl.h>

@@ -4,16 +4,16 @@
 // so tests can run a frame, a mouse drag or a right click without a window.
 #pragma once
 
-#include "app/framestep.h"
-#include "app/options.h"
 #include "world/portal.h"
 
 #include <cstdint>
 #include <string>
-#include <vector>
+
+struct ShellOptions;
 
 // The level, the camera, the view switches and the sphere count live with the
-// frame step, which the idle callback runs.
+// frame step (framestep.h), which the idle callback runs.
+
 // The visibility pass the camera runs, chosen on the command line before
 // InitApplication; the designed pass unless told.
 extern VisibilityPass g_VisibilityPass;

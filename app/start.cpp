@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/options.h"
+#include "world/cell.h"
 #include "world/portal.h"
 
 namespace

@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "app/options.h"
 #include "libmath/vector.h"
-#include "world/cell.h"
+
+class Cell;
+struct ShellOptions;
 
 struct StartPlace
 {

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "libcomponents/node.h"
 #include "libluabinder/luabinder.h"
 #include "libutil/quote.h"
 

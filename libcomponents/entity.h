@@ -9,8 +9,9 @@
 // error.
 #pragma once
 
-#include "libcomponents/node.h"
 #include "libluabinder/luacompat.h"
+
+class IGameEntity;
 
 // Ended by a pair of nulls.
 extern const LuaMethod IGameEntity_Methods[];

@@ -6,9 +6,9 @@
 // questions a script may ask about a game object). Enabled render parts are
 // listed in g_RenderList, in the order they were last enabled.
 //
-// The node registry (types, names, ids) and the script functions over nodes,
-// render parts and entities are declared in noderegistry.h, renderparts.h and
-// entity.h.
+// None of this needs a script interpreter. The node registry (types, names,
+// ids) is declared in noderegistry.h; the script functions over nodes, render
+// parts and entities in nodefunctions.h, renderparts.h and entity.h.
 #pragma once
 
 #include <cstdint>

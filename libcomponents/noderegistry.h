@@ -1,15 +1,11 @@
 // Node registry: node types, and the scripted nodes by name and by id.
 //
 // A node type has a name, a number given out in registration order (1, 2, ...)
-// and a factory; registering it also defines a script global of that name
-// holding the number. Scripts create nodes by type number or name, delete
-// them, list them and ask for their type. The registry owns every node it
-// holds; each has a unique name and an id that is never reused. Nodes that
-// native code builds directly (scene objects, the camera) never enter it.
-//
-// The script functions raise their errors with lua_error, the text unchanged
-// (trailing newline included); the count error of CreateNode and the unknown
-// names of DeleteNode are printed on standard output instead.
+// and a factory. The registry owns every node it holds; each has a unique
+// name and an id that is never reused. Nodes that native code builds directly
+// (scene objects, the camera) never enter it. The registry needs no script
+// interpreter: the script functions that fill it from scripts are declared in
+// nodefunctions.h.
 #pragma once
 
 #include <cstdint>
@@ -17,9 +13,7 @@
 #include <string>
 #include <vector>
 
-#include <lua.hpp>
-
-#include "libcomponents/node.h"
+class Node;
 
 using NodeFactory = Node* (*)();
 
@@ -36,12 +30,9 @@ extern std::map<std::string, Node*> g_NodesByName;   // owns the nodes
 extern std::map<int32_t, Node*> g_NodesById;         // the same nodes
 extern int32_t g_nLastNodeId;
 
-// Adds the type and sets the script global name to its number. A name that is
-// not a Lua identifier (letters, digits and underscores, not starting with a
-// digit, not a reserved word) is refused: false, one line on standard output,
-// nothing registered.
-bool RegisterNodeType(lua_State* L, const char* name, NodeFactory factory);
-bool IsScriptIdentifier(const char* name);
+// Adds a type with the next type number. The name is not checked here
+// (RegisterNodeType checks it).
+NodeTypeInfo* AddNodeType(const char* name, NodeFactory factory);
 
 NodeTypeInfo* FindNodeTypeById(int id);
 NodeTypeInfo* FindNodeTypeByName(const std::string& name);
@@ -52,14 +43,14 @@ NodeTypeInfo* FindNodeTypeByName(const std::string& name);
 // when all 9999 are taken.
 bool MakeUniqueNodeName(std::string& name);
 
+// Builds a node of the type with the type's factory, which must not return
+// null, gives it the type number and the next id and lists it under name,
+// which must be free (MakeUniqueNodeName).
+Node* AddNode(const NodeTypeInfo& type, const std::string& name);
+
+// Deletes the node of that name; false when there is none.
+bool RemoveNode(const std::string& name);
+
 // Deletes every node (in name order) and every type. The counters keep their
 // values, so numbers and ids are still never reused.
 void DestroyAllNodes();
-
-// Script functions.
-int CreateNode(lua_State* L);   // (type number or name [, name]) -> name
-int DeleteNode(lua_State* L);   // (names... | {names}) -> nothing
-int ListNodes(lua_State* L);    // ([types... | {types}]) -> {names}
-int NodeType(lua_State* L);     // (name) -> type number
-int NodeTypeName(lua_State* L); // (name) -> type name
-int NodeExists(lua_State* L);   // (name) -> boolean

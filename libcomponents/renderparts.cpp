@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "libcomponents/node.h"
 #include "libutil/quote.h"
 
 namespace

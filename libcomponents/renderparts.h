@@ -10,8 +10,9 @@
 
 #include <string>
 
-#include "libcomponents/node.h"
 #include "libluabinder/luacompat.h"
+
+class IRender;
 
 // Ended by a pair of nulls.
 extern const LuaMethod IRender_Methods[];

@@ -2,7 +2,7 @@
 #include "libcomponents/scripthost.h"
 
 #include "libcomponents/entity.h"
-#include "libcomponents/noderegistry.h"
+#include "libcomponents/nodefunctions.h"
 #include "libcomponents/renderparts.h"
 #include "libluabinder/luabinder.h"
 

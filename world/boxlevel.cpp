@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "libportals/plane.h"
+#include "world/levelfile.h"
 
 namespace
 {

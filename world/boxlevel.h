@@ -23,7 +23,8 @@
 #include <vector>
 
 #include "libmath/vector.h"
-#include "world/levelfile.h"
+
+struct MeshRecord;
 
 enum BoxWall
 {

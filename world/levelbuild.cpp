@@ -18,6 +18,9 @@
 #include <utility>
 
 #include "libutil/quote.h"
+#include "world/cell.h"
+#include "world/levelfile.h"
+#include "world/portal.h"
 #include "world/portalgrid.h"
 
 namespace

@@ -13,10 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "world/cell.h"
 #include "world/edgelist.h"
-#include "world/levelfile.h"
-#include "world/portal.h"
+
+class Cell;
+class Portal;
+struct MeshRecord;
 
 // What the build saw of one cell's edges, for a level checker.
 struct CellEdges

@@ -14,7 +14,8 @@
 
 #include "libportals/frustum.h"
 #include "libportals/plane.h"
-#include "world/cell.h"
+
+class Cell;
 
 // Where the corner rays of the camera's near rectangle meet a portal's plane
 // (Portal::ClassifyView).

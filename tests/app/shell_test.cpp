@@ -3,6 +3,8 @@
 // keyboard callbacks the controller factory registered.
 #include "app/shell.h"
 
+#include "app/framestep.h"
+#include "app/options.h"
 #include "glrecord.h"
 #include "librenderer/renderer.h"
 #include "libplayback/gamecontroller.h"
@@ -10,6 +12,7 @@
 #include "objects/camera.h"
 #include "objects/sceneobject.h"
 #include "objects/viewer.h"
+#include "world/cell.h"
 #include "world/levelbuild.h"
 
 #include <GL/gl.h>

@@ -11,7 +11,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/options.h"
 #include "libmath/eulerangles.h"
+#include "world/cell.h"
 #include "world/levelbuild.h"
 
 namespace

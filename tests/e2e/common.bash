@@ -1,7 +1,7 @@
 # Shared set-up of the end-to-end tests: a private Xvfb server, a scratch
 # working folder holding the shipped level, and a folder that keeps the
 # screenshots after the test (build/e2e-shots/<test>).
-#   source common.sh BUILD_DIR SOURCE_DIR TEST_NAME
+#   source common.bash BUILD_DIR SOURCE_DIR TEST_NAME
 BUILD_DIR=$1
 SOURCE_DIR=$2
 TEST_NAME=$3

@@ -7,12 +7,12 @@ source "$(dirname "$0")/common.bash" "$1" "$2" input
 
 start_program
 sleep 0.3
-xdotool keydown w; sleep 0.5; xdotool keyup w
-sleep 0.2
+quorlin_hold w 0.5
+sleep 0.1
 xdotool key c
 sleep 0.2
-xdotool keydown d; sleep 0.3; xdotool keyup d
-sleep 0.2
+quorlin_hold d 0.3
+sleep 0.1
 xdotool key numbersign
 sleep 0.3
 quorlin_shot "$SHOTS/before-replay.png"

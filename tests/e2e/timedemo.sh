@@ -8,17 +8,15 @@ export QUORLIN_TRACE="$WORK/trace.txt"
 BENCH="$BUILD_DIR/quorlin-bench"
 [ -x "$BENCH" ] || fail "no $BENCH"
 
-hold() { xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"; sleep 0.05; }
-
 start_program
-hold w 0.4
+quorlin_hold w 0.4
 xdotool key l; sleep 0.05
-hold d 0.3
-hold w 0.5
-hold q 0.1
+quorlin_hold d 0.3
+quorlin_hold w 0.5
+quorlin_hold q 0.1
 xdotool key l; sleep 0.05
-hold a 0.5
-hold w 0.3
+quorlin_hold a 0.5
+quorlin_hold w 0.3
 xdotool click 3
 for i in $(seq 1 400); do
     grep -q "Replay finished" "$WORK/stdout.txt" && break

@@ -6,43 +6,41 @@ set -uo pipefail
 source "$(dirname "$0")/common.bash" "$1" "$2" walk
 export QUORLIN_TRACE="$WORK/trace.txt"
 
-hold() { xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"; sleep 0.1; }
-shot() { sleep 0.3; quorlin_shot "$SHOTS/$1.png" || fail "no screenshot $1"; }
 # Number of distinct colours in a screenshot: a blank window has one or two.
 colours() { /usr/bin/convert "$SHOTS/$1.png" -format '%k' info:; }
 differ() { [ "$(compare -metric AE -fuzz 2% "$SHOTS/$1.png" "$SHOTS/$2.png" null: 2>&1 | cut -d' ' -f1)" -gt 500 ]; }
 
 start_program
-shot 01-start
+quorlin_take 01-start || fail "no screenshot 01-start"
 [ "$(colours 01-start)" -gt 8 ] || fail "the first view shows no lit walls"
 
-hold w 0.5
+quorlin_hold w 0.5
 xdotool key l; sleep 0.1
-hold a 0.4
+quorlin_hold a 0.4
 xdotool key l; sleep 0.1
-hold w 0.3
-shot 02-walked
+quorlin_hold w 0.3
+quorlin_take 02-walked || fail "no screenshot 02-walked"
 differ 01-start 02-walked || fail "walking and turning did not change the view"
 
-hold d 0.6
+quorlin_hold d 0.6
 xdotool key l; sleep 0.1
-shot 03-three-spheres
+quorlin_take 03-three-spheres || fail "no screenshot 03-three-spheres"
 spheres=$(tail -n1 "$QUORLIN_TRACE" | awk '{print $8}')
 [ "$spheres" = "3" ] || fail "the head-up count is $spheres, expected 3"
 
 xdotool key c
-shot 04-overview
+quorlin_take 04-overview || fail "no screenshot 04-overview"
 differ 03-three-spheres 04-overview || fail "C did not switch to the overview"
 # Zoom out (left and middle drag to the left) and tilt down to look at the level.
 xdotool mousemove --window "$WID" 400 300 mousedown 1 mousedown 2 mousemove --window "$WID" 100 300 mouseup 2 \
     mousemove --window "$WID" 100 380 mouseup 1
-shot 05-overview-zoomed
+quorlin_take 05-overview-zoomed || fail "no screenshot 05-overview-zoomed"
 xdotool key r
-shot 06-overview-all-cells
+quorlin_take 06-overview-all-cells || fail "no screenshot 06-overview-all-cells"
 differ 05-overview-zoomed 06-overview-all-cells || fail "R did not change what is drawn"
 xdotool key r
 xdotool key c
-shot 07-first-person-again
+quorlin_take 07-first-person-again || fail "no screenshot 07-first-person-again"
 
 xdotool click 3
 for i in $(seq 1 400); do
@@ -50,7 +48,7 @@ for i in $(seq 1 400); do
     sleep 0.05
 done
 grep -qi "replay" "$WORK/stdout.txt" || fail "the replay did not end"
-shot 08-after-replay
+quorlin_take 08-after-replay || fail "no screenshot 08-after-replay"
 recorded=$(grep -c '^record' "$QUORLIN_TRACE")
 
 # Frame for frame, the replay walks the recorded path.

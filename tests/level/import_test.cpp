@@ -12,7 +12,9 @@
 #include "leveltest.h"
 #include "objects/camera.h"
 #include "tools/level/import.h"
+#include "world/cell.h"
 #include "world/levelbuild.h"
+#include "world/levelfile.h"
 #include "world/portal.h"
 
 namespace

@@ -15,7 +15,9 @@
 #include "objects/camera.h"
 #include "tools/level/import.h"
 #include "tools/level/map.h"
+#include "world/cell.h"
 #include "world/levelbuild.h"
+#include "world/levelfile.h"
 
 namespace
 {

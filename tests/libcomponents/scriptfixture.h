@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "libcomponents/nodefunctions.h"
 #include "libcomponents/noderegistry.h"
 #include "libcomponents/scripthost.h"
 #include "libluabinder/luabinder.h"

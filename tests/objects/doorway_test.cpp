@@ -8,6 +8,7 @@
 
 #include "world/boxlevel.h"
 #include "world/levelbuild.h"
+#include "world/levelfile.h"
 
 #include <gtest/gtest.h>
 

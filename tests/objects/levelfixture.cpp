@@ -3,6 +3,7 @@
 #include "levelfixture.h"
 
 #include "world/levelbuild.h"
+#include "world/levelfile.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include "levelfixture.h"
 #include "world/boxlevel.h"
 #include "world/levelbuild.h"
+#include "world/levelfile.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "levelfixtures.h"
+#include "world/cell.h"
 #include "world/levelbuild.h"
+#include "world/levelfile.h"
+#include "world/portal.h"
 
 using namespace levelfixtures;
 

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "levelfixtures.h"
+#include "world/cell.h"
 #include "world/levelbuild.h"
 #include "world/levelfile.h"
 

@@ -14,7 +14,10 @@
 #include "levelfixtures.h"
 #include "objects/viewer.h"
 #include "world/boxlevel.h"
+#include "world/cell.h"
 #include "world/levelbuild.h"
+#include "world/levelfile.h"
+#include "world/portal.h"
 
 using namespace levelfixtures;
 

@@ -22,7 +22,9 @@
 #include "objects/sceneobject.h"
 #include "objects/viewer.h"
 #include "world/boxlevel.h"
+#include "world/cell.h"
 #include "world/levelbuild.h"
+#include "world/levelfile.h"
 
 #include <benchmark/benchmark.h>
 

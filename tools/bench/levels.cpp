@@ -9,7 +9,9 @@
 #include "objects/placement.h"
 #include "objects/viewer.h"
 #include "world/boxlevel.h"
+#include "world/cell.h"
 #include "world/levelbuild.h"
+#include "world/levelfile.h"
 
 #include <algorithm>
 #include <cerrno>

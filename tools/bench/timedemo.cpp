@@ -5,12 +5,14 @@
 #include "quietstdout.h"
 
 #include "app/framestep.h"
+#include "app/options.h"
 #include "app/start.h"
 #include "libplayback/frametimer.h"
 #include "libplayback/gamecontroller.h"
 #include "libplayback/playbackbase.h"
 #include "objects/camera.h"
 #include "objects/viewer.h"
+#include "world/cell.h"
 #include "world/levelbuild.h"
 
 #include <algorithm>

@@ -11,6 +11,8 @@
 #include <sstream>
 
 #include "tools/level/findings.h"
+#include "world/cell.h"
+#include "world/levelbuild.h"
 #include "world/portal.h"
 
 namespace

@@ -9,6 +9,8 @@
 #include <set>
 #include <unordered_map>
 
+#include "world/cell.h"
+#include "world/levelbuild.h"
 #include "world/portal.h"
 
 namespace

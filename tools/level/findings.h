@@ -13,9 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "world/cell.h"
-#include "world/levelbuild.h"
 #include "world/levelfile.h"
+
+class Cell;
+struct CellEdges;
 
 struct Finding
 {

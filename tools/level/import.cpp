@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "tools/level/check.h"
+#include "world/levelfile.h"
 
 namespace
 {

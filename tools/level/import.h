@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "world/levelfile.h"
+struct MeshRecord;
 
 // What the import changed, for the user.
 struct ImportReport

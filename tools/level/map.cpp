@@ -13,6 +13,7 @@
 
 #include "libutil/argnumber.h"
 #include "objects/camera.h"
+#include "world/cell.h"
 #include "world/levelbuild.h"
 #include "world/levelfile.h"
 #include "world/portal.h"

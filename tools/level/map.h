@@ -18,7 +18,8 @@
 #include <vector>
 
 #include "libmath/vector.h"
-#include "world/cell.h"
+
+class Cell;
 
 // A camera placed for the plan: eye point and yaw in degrees (0 faces north).
 struct PlanCamera

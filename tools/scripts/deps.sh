@@ -1,9 +1,14 @@
-# Installs the system packages the build, the tests and the headless runs need,
-# when any of them is missing. Sourced by run.sh and test.sh.
-QUORLIN_PACKAGES="build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-  freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri liblua5.1-0-dev lua5.1
-  xvfb xauth x11-utils xdotool imagemagick x11-apps mesa-utils clang-14 libclang-rt-14-dev python3-matplotlib
-  libtinyobjloader-dev librsvg2-bin"
+# Installs the system packages that run.sh, test.sh and fuzz.sh need, when any
+# of them is missing. Sourced by those three. Tools that no script runs name
+# their own packages in the README (plotframes.py, format.sh).
+#   build: compiler, CMake, pkg-config (finds Lua), the libraries linked
+#   tests: GoogleTest; Google Benchmark (quorlin-bench)
+#   headless runs: Xvfb, Mesa's software GL driver, xdotool, xwininfo
+#     (x11-utils) and ImageMagick for screenshots and their checks
+#   fuzz targets: clang 14 with libFuzzer and the sanitizers' runtimes
+QUORLIN_PACKAGES="build-essential cmake pkg-config libgtest-dev libbenchmark-dev
+  freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri liblua5.1-0-dev libtinyobjloader-dev
+  xvfb x11-utils xdotool imagemagick clang-14 libclang-rt-14-dev"
 
 quorlin_install_deps() {
     local missing=""

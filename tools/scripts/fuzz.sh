@@ -14,7 +14,7 @@ QUORLIN_FUZZ_BUILD=build-fuzz
 quorlin_build_fuzz() {
     local launcher=""
     command -v ccache >/dev/null && launcher="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
-    cmake -S . -B "$QUORLIN_FUZZ_BUILD" -DQUORLIN_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE= \
+    cmake -S . -B "$QUORLIN_FUZZ_BUILD" -DQUORLIN_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-14 \
         $launcher >/dev/null
     cmake --build "$QUORLIN_FUZZ_BUILD" -j"${JOBS:-2}"
 }

@@ -23,8 +23,6 @@ cd "$WORKDIR"
 PID=$!
 quorlin_wait_window 20
 
-hold() { xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"; sleep 0.1; }
-shot() { sleep 0.3; quorlin_shot "$SHOTS/$1.png"; echo "$SHOTS/$1.png"; }
 drag() { # drag BUTTONS X0 Y0 X1 Y1: a mouse drag with one or two buttons held
     local b
     xdotool mousemove --window "$WID" "$2" "$3"
@@ -34,18 +32,18 @@ drag() { # drag BUTTONS X0 Y0 X1 Y1: a mouse drag with one or two buttons held
 }
 
 # Straight ahead the sight line runs north through four doorways.
-shot 01-start
+quorlin_take 01-start
 # A sphere dropped in the corridor, seen from a few steps back.
-hold w 0.25
+quorlin_hold w 0.25
 xdotool key l
-hold s 0.3
-shot 02-sphere-ahead
+quorlin_hold s 0.3
+quorlin_take 02-sphere-ahead
 # On into the study, a second sphere there, looking on north.
-hold w 1.1
-hold d 0.3
+quorlin_hold w 1.1
+quorlin_hold d 0.3
 xdotool key l
-hold a 0.3
-shot 03-study
+quorlin_hold a 0.3
+quorlin_take 03-study
 # The overview from above: tilt down, zoom out, pan to the study. First what
 # the camera sees (the cells its pass reached, its marker and the lines to the
 # corners of its view through the doorway), then every cell.
@@ -54,11 +52,11 @@ drag 1 300 100 300 280
 drag "1 2" 599 300 0 300
 drag "1 2" 599 300 399 300
 drag 2 300 300 390 380
-shot 04-overview-what-the-camera-sees
+quorlin_take 04-overview-what-the-camera-sees
 xdotool key r
-shot 05-overview-all-cells
+quorlin_take 05-overview-all-cells
 drag 2 300 100 300 450
-shot 06-overview-north
+quorlin_take 06-overview-north
 xdotool key r
 xdotool key c
 # The replay walks the same path again and stops where the recording ended,
@@ -68,6 +66,6 @@ for i in $(seq 1 300); do
     grep -q "Replay finished" "$SHOTS/stdout.txt" && break
     sleep 0.1
 done
-shot 07-replay-finished
+quorlin_take 07-replay-finished
 xdotool click 3
 wait "$PID" || { echo "the test bed ended with status $?" >&2; exit 1; }

@@ -1,9 +1,13 @@
 # Helpers to run the program under a private Xvfb server and drive it with
-# xdotool. Sourced by run.sh and the end-to-end tests.
+# xdotool. Sourced by tools/scripts/walk.sh, tools/scripts/viewrates.sh and the
+# end-to-end tests.
 #
 #   quorlin_start_xvfb            starts Xvfb on a free display, exports DISPLAY
 #   quorlin_wait_window [secs]    waits for the "Quorlin Test1" window, sets WID
 #   quorlin_shot FILE             screenshot of the window as PNG
+#   quorlin_take NAME             once the last input has been drawn, a
+#                                 screenshot as $SHOTS/NAME.png; prints its path
+#   quorlin_hold KEY SECS         holds a key down for SECS seconds
 #   quorlin_stop_xvfb             stops the server
 
 quorlin_start_xvfb() {
@@ -55,6 +59,19 @@ quorlin_wait_window() {
 
 quorlin_shot() {
     import -window "$WID" "$1"
+}
+
+quorlin_take() {
+    sleep 0.3
+    quorlin_shot "$SHOTS/$1.png" && echo "$SHOTS/$1.png"
+}
+
+quorlin_hold() {
+    xdotool keydown "$1"
+    sleep "$2"
+    xdotool keyup "$1"
+    # The program reads the release before the next input.
+    sleep 0.1
 }
 
 # Colour of one pixel of a screenshot, as ImageMagick prints it.
