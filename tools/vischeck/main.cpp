@@ -191,37 +191,6 @@ namespace
         return true;
     }
 
-    // The level build reports its progress on standard output; the tool's
-    // output is its summary lines.
-    class QuietStdout
-    {
-    public:
-        QuietStdout()
-        {
-            std::fflush(stdout);
-            m_nSaved = dup(1);
-            if (FILE* null = std::fopen("/dev/null", "w"))
-            {
-                dup2(fileno(null), 1);
-                std::fclose(null);
-            }
-        }
-        ~QuietStdout()
-        {
-            std::fflush(stdout);
-            if (m_nSaved >= 0)
-            {
-                dup2(m_nSaved, 1);
-                close(m_nSaved);
-            }
-        }
-        QuietStdout(const QuietStdout&) = delete;
-        QuietStdout& operator=(const QuietStdout&) = delete;
-
-    private:
-        int m_nSaved = -1;
-    };
-
     // Uniform numbers taken from the engine's raw output by hand: the standard
     // distributions differ between libraries, and a seed must name the same
     // placements everywhere.
@@ -375,11 +344,7 @@ namespace
         ~Checker()
         {
             // The camera entered itself into its first cell's object list.
-            for (Cell& cell : m_Cells)
-            {
-                auto& objects = cell.m_Objects;
-                objects.erase(std::remove(objects.begin(), objects.end(), m_pCamera.get()), objects.end());
-            }
+            UnlistObject(m_Cells[0], m_pCamera.get());
         }
 
         Checker(const Checker&) = delete;
@@ -854,12 +819,7 @@ int main(int argc, char** argv)
     for (size_t i = 0; i < levels.size(); ++i)
     {
         levels[i].m_Name = options.m_Levels[i];
-        bool loaded;
-        {
-            QuietStdout quiet;
-            loaded = LoadLevel(levels[i].m_Name.c_str(), levels[i].m_Cells);
-        }
-        if (!loaded)
+        if (!LoadLevel(levels[i].m_Name.c_str(), levels[i].m_Cells))
             return 1; // LoadLevel has said why on standard error
     }
 
@@ -877,8 +837,5 @@ int main(int argc, char** argv)
     s_pOptions = &options;
     s_pLevels = &levels;
     glutMainLoop();
-
-    for (Level& level : levels)
-        ReleaseLevel(level.m_Cells);
     return s_nStatus;
 }
