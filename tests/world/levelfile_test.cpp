@@ -165,10 +165,8 @@ TEST(LevelFile, BadFilesAreRefusedWithOneLineNamingTheFault)
         SCOPED_TRACE(c.name);
         const TempFile file(c.text, "bad.mod");
         std::vector<Cell> cells;
-        testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
         const bool loaded = LoadLevel(file.Path(), cells);
-        testing::internal::GetCapturedStdout();
         const std::string error = testing::internal::GetCapturedStderr();
         EXPECT_FALSE(loaded);
         EXPECT_TRUE(cells.empty());
@@ -217,10 +215,8 @@ TEST(LevelFile, EveryTruncationAndTokenSwapIsHandled)
     {
         const TempFile file(text);
         std::vector<Cell> cells;
-        testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
         const bool loaded = LoadLevel(file.Path(), cells);
-        testing::internal::GetCapturedStdout();
         const std::string error = testing::internal::GetCapturedStderr();
         if (loaded)
         {
@@ -232,6 +228,5 @@ TEST(LevelFile, EveryTruncationAndTokenSwapIsHandled)
             EXPECT_EQ(1, std::count(error.begin(), error.end(), '\n')) << error;
             EXPECT_TRUE(cells.empty());
         }
-        ReleaseLevel(cells);
     }
 }
