@@ -30,9 +30,10 @@ struct CellEdges
     std::vector<std::vector<Edge>> m_Rims;
 };
 
-// Reads the level file and builds and links its cells, with progress on pProgress (null: quiet). On a missing, empty or
-// malformed file prints one line on standard error naming the file (and the
-// record and face at fault), leaves cells empty and answers false.
+// Reads the level file and builds and links its cells, with progress on
+// pProgress (null: quiet). On a missing, empty or malformed file prints one
+// line on standard error naming the file (and the record and face at fault),
+// leaves cells empty and answers false.
 bool LoadLevel(const char* fileName, std::vector<Cell>& cells, std::ostream* pProgress = nullptr);
 
 // Fills the empty cell from the record: vertices, one wall per face (indices
