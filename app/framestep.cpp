@@ -83,8 +83,8 @@ void DeleteAllObjects()
                 ++i;
                 continue;
             }
+            UnlistObject(cell, object);
             delete object;
-            cell.m_Objects.erase(cell.m_Objects.begin() + i);
         }
     }
     g_nSpheres = 0;

@@ -21,6 +21,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 
 VisibilityPass g_VisibilityPass = VisibilityPass::Designed;
 
@@ -169,7 +170,7 @@ bool InitApplication()
     new KeyboardControllerFactory();
 
     const std::string level = g_Options.m_LevelFile.empty() ? g_szLevelFile : g_Options.m_LevelFile;
-    if (!LoadLevel(level.c_str(), g_Cells))
+    if (!LoadLevel(level.c_str(), g_Cells, &std::cout))
         return false;
 
     std::string note, error;

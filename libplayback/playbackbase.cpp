@@ -339,10 +339,11 @@ void PlaybackManager::FinishReplay(const char* pDamage)
 {
     m_bReplayFinished = true;
     if (pDamage)
-        std::printf("Replay stopped: frame %ld of %s is damaged (%s)\n", m_nReplayFrame + 1, QuoteText(m_Name).c_str(), pDamage);
+        std::fprintf(m_pNotices, "Replay stopped: frame %ld of %s is damaged (%s)\n", m_nReplayFrame + 1,
+                     QuoteText(m_Name).c_str(), pDamage);
     else
-        std::printf("Replay finished: no more recorded frames in %s\n", QuoteText(m_Name).c_str());
-    std::fflush(stdout);
+        std::fprintf(m_pNotices, "Replay finished: no more recorded frames in %s\n", QuoteText(m_Name).c_str());
+    std::fflush(m_pNotices);
     for (size_t i = 0; i < Registry::Count(); ++i)
         Registry::ms_Pointers[i]->OnReplayEnded();
 }

@@ -84,6 +84,11 @@ public:
     bool IsFileOpen() const { return m_pFile != nullptr; }
     bool IsReplayFinished() const { return m_bReplayFinished; }
 
+    // Where the replay says why it ended: standard output, where the program
+    // shows it, unless a tool whose standard output is its report gives
+    // another stream.
+    void SetReplayNotices(FILE* pOut) { m_pNotices = pOut; }
+
 private:
     bool FailReplay(const std::string& reason);
     void UpdateRecording();
@@ -102,6 +107,7 @@ private:
     // of a recording that was never stopped.
     long m_nFramesEnd = 0;
     bool m_bReplayFinished = false;
+    FILE* m_pNotices = stdout;
     long m_nReplayFrame = 0; // frames replayed so far
     // While recording: where the frames begin, and the bytes of one frame.
     long m_nFramesStart = 0;

@@ -1,5 +1,5 @@
-// Scene objects: cell registration, frustum tests by type, visibility as the
-// cameras last saw it, and the sphere's drawing.
+// Scene objects: cell registration and unlisting, frustum tests by type,
+// visibility as the cameras last saw it, and the sphere's drawing.
 #include "objects/sceneobject.h"
 
 #include <GL/glut.h>
@@ -29,6 +29,12 @@ SceneObject::~SceneObject()
         std::vector<SceneObject*>& visible = camera->m_VisibleObjects;
         visible.erase(std::remove(visible.begin(), visible.end(), this), visible.end());
     }
+}
+
+void UnlistObject(Cell& home, SceneObject* object)
+{
+    std::vector<SceneObject*>& objects = home.m_Objects;
+    objects.erase(std::remove(objects.begin(), objects.end(), object), objects.end());
 }
 
 bool SceneObject::IsInFrustum(const Frustum& frustum) const

@@ -64,6 +64,12 @@ public:
     float m_fRadius = 0.0f; // bounding-sphere radius; set by the derived class or the creator
 };
 
+// Takes the object out of the object list of home, the cell it was built in
+// (a camera that has walked on is still listed there), keeping the order of
+// the others. The destructor leaves the list alone, so whoever deletes an
+// object, or lets a local one go, unlists it first.
+void UnlistObject(Cell& home, SceneObject* object);
+
 class Sphere : public SceneObject, public IRender
 {
 public:

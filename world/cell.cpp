@@ -1,9 +1,48 @@
-// Cell drawing and the wall tests that keep the camera off the walls.
+// Cell drawing, the wall tests that keep the camera off the walls, and the
+// ownership of the cell's portals.
 #include "world/cell.h"
 
 #include <cmath>
+#include <utility>
 
 #include <GL/gl.h>
+
+#include "world/portal.h"
+
+Cell::~Cell()
+{
+    DeletePortals();
+}
+
+void Cell::DeletePortals()
+{
+    for (Portal* portal : m_Portals)
+    {
+        delete portal;
+    }
+    m_Portals.clear();
+}
+
+Cell::Cell(Cell&& other) noexcept
+    : m_Vertices(std::move(other.m_Vertices)), m_Polygons(std::move(other.m_Polygons)),
+      m_Portals(std::move(other.m_Portals)), m_Objects(std::move(other.m_Objects))
+{
+    other.m_Portals.clear();
+}
+
+Cell& Cell::operator=(Cell&& other) noexcept
+{
+    if (this != &other)
+    {
+        DeletePortals();
+        m_Vertices = std::move(other.m_Vertices);
+        m_Polygons = std::move(other.m_Polygons);
+        m_Portals = std::move(other.m_Portals);
+        m_Objects = std::move(other.m_Objects);
+        other.m_Portals.clear();
+    }
+    return *this;
+}
 
 void Cell::Draw() const
 {

@@ -6,8 +6,9 @@
 // inside, so every wall plane's normal points into the cell and a point
 // inside the cell has a distance of at least 0 to all of them. Cells live by
 // value in one list that is never resized after the level build, because
-// portals, objects and cameras point into it; a cell shares (does not own)
-// the portals and objects its lists point to.
+// portals, objects and cameras point into it. A cell owns its portals: they
+// go with it, and a cell is moved, never copied, so that no two cells hold
+// the same portal. It does not own the objects its list points to.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +32,17 @@ struct Polygon
 class Cell
 {
 public:
+    Cell() = default;
+    // Deletes the portals.
+    ~Cell();
+    // The new cell takes the portals over and the moved-from one holds none.
+    // A portal's m_pCell is not changed: cells are moved only while the list
+    // is sized, before the portals are linked.
+    Cell(Cell&& other) noexcept;
+    Cell& operator=(Cell&& other) noexcept;
+    Cell(const Cell&) = delete;
+    Cell& operator=(const Cell&) = delete;
+
     std::vector<XVector> m_Vertices;
     std::vector<Polygon> m_Polygons;
     std::vector<Portal*> m_Portals;
@@ -56,4 +68,7 @@ public:
     // out, as for IsClear.
     bool Slide(const XVector& point, const XVector& direction, XVector& accumulator, float margin,
                const Plane* opening = nullptr) const;
+
+private:
+    void DeletePortals();
 };

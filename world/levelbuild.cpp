@@ -176,70 +176,101 @@ bool CheckPortal(const Portal& portal, std::string& reason)
     return true;
 }
 
-void FindPortals(const MeshRecord& record, std::vector<Portal*>& portals, CellEdges* pEdges)
+namespace
 {
-    size_t sides = 0;
-    for (const MeshFace& face : record.m_Faces)
+    // One progress line, ended and flushed so that it shows at once.
+    void PrintEdgeCount(std::ostream* pProgress, const char* text, size_t count)
     {
-        sides += face.m_nCount;
-    }
-    // A closed shell uses every edge twice.
-    EdgeList list(sides / 2 + 1);
-    for (const MeshFace& face : record.m_Faces)
-    {
-        const uint32_t* indices = face.m_pIndices.get();
-        const uint32_t count = face.m_nCount;
-        // Each side is entered against the face's winding, so a rim edge runs
-        // the way the portal outline is chained.
-        for (uint32_t k = 1; k < count; ++k)
+        if (pProgress)
         {
-            AddEdge(int32_t(indices[k]), int32_t(indices[k - 1]), list);
+            *pProgress << text << count << std::endl;
         }
-        AddEdge(int32_t(indices[0]), int32_t(indices[count - 1]), list);
     }
-    std::vector<Edge> edges = list.Release();
-    std::cout << "\nEDGES At start " << edges.size() << std::endl;
-    if (pEdges)
+
+    // Every edge of the record's faces with its number of uses, in the order
+    // the edges were first entered.
+    std::vector<Edge> CountEdges(const MeshRecord& record)
     {
-        pEdges->m_Edges = edges;
+        size_t sides = 0;
+        for (const MeshFace& face : record.m_Faces)
+        {
+            sides += face.m_nCount;
+        }
+        // A closed shell uses every edge twice.
+        EdgeList list(sides / 2 + 1);
+        for (const MeshFace& face : record.m_Faces)
+        {
+            const uint32_t* indices = face.m_pIndices.get();
+            const uint32_t count = face.m_nCount;
+            // Each side is entered against the face's winding, so a rim edge
+            // runs the way the portal outline is chained.
+            for (uint32_t k = 1; k < count; ++k)
+            {
+                AddEdge(int32_t(indices[k]), int32_t(indices[k - 1]), list);
+            }
+            AddEdge(int32_t(indices[0]), int32_t(indices[count - 1]), list);
+        }
+        return list.Release();
     }
 
     // An edge used by exactly one face lies on the rim of an opening; inner
-    // edges (two uses) and over-used ones are dropped.
-    size_t kept = 0;
-    for (const Edge& edge : edges)
+    // edges (two uses) and over-used ones are dropped, the order of the rest
+    // kept.
+    void KeepRimEdges(std::vector<Edge>& edges)
     {
-        if (edge.m_nUses == 1)
+        size_t kept = 0;
+        for (const Edge& edge : edges)
         {
-            edges[kept++] = edge;
+            if (edge.m_nUses == 1)
+            {
+                edges[kept++] = edge;
+            }
         }
+        edges.resize(kept);
     }
-    edges.resize(kept);
-    std::cout << "EDGES At end " << edges.size() << std::endl;
 
-    RimChains chains(edges);
-    std::vector<Edge> reversed;
-    reversed.reserve(edges.size());
-    while (chains.Next(reversed))
+    // Appends one portal per chain of the rim edges; pRims, when given,
+    // receives each chain in chain order.
+    void ChainPortals(const MeshRecord& record, const std::vector<Edge>& rim, std::vector<Portal*>& portals,
+                      std::vector<std::vector<Edge>>* pRims)
     {
-        // The chain's start vertices in reverse chain order run clockwise
-        // seen from inside the cell.
-        Portal* portal = new Portal;
-        portal->m_Vertices.reserve(reversed.size());
-        for (const Edge& edge : reversed)
+        RimChains chains(rim);
+        std::vector<Edge> reversed;
+        reversed.reserve(rim.size());
+        while (chains.Next(reversed))
         {
-            const XVector& v = record.m_Vertices[uint32_t(edge.m_nFrom)];
-            portal->m_Vertices.push_back(XVector(v.x, v.y, v.z, 1.0f));
-        }
-        portals.push_back(portal);
-        if (pEdges)
-        {
-            pEdges->m_Rims.emplace_back(reversed.rbegin(), reversed.rend());
+            // The chain's start vertices in reverse chain order run clockwise
+            // seen from inside the cell.
+            Portal* portal = new Portal;
+            portal->m_Vertices.reserve(reversed.size());
+            for (const Edge& edge : reversed)
+            {
+                const XVector& v = record.m_Vertices[uint32_t(edge.m_nFrom)];
+                portal->m_Vertices.push_back(XVector(v.x, v.y, v.z, 1.0f));
+            }
+            portals.push_back(portal);
+            if (pRims)
+            {
+                pRims->emplace_back(reversed.rbegin(), reversed.rend());
+            }
         }
     }
 }
 
-void BuildCell(const MeshRecord& record, Cell& cell, CellEdges* pEdges)
+void FindPortals(const MeshRecord& record, std::vector<Portal*>& portals, std::ostream* pProgress, CellEdges* pEdges)
+{
+    std::vector<Edge> edges = CountEdges(record);
+    PrintEdgeCount(pProgress, "\nEDGES At start ", edges.size());
+    if (pEdges)
+    {
+        pEdges->m_Edges = edges;
+    }
+    KeepRimEdges(edges);
+    PrintEdgeCount(pProgress, "EDGES At end ", edges.size());
+    ChainPortals(record, edges, portals, pEdges ? &pEdges->m_Rims : nullptr);
+}
+
+void BuildCell(const MeshRecord& record, Cell& cell, std::ostream* pProgress, CellEdges* pEdges)
 {
     cell.m_Vertices.reserve(record.m_Vertices.size());
     cell.m_Polygons.reserve(record.m_Faces.size());
@@ -260,10 +291,10 @@ void BuildCell(const MeshRecord& record, Cell& cell, CellEdges* pEdges)
         polygon.m_Plane.FromPoints(v[face.m_pIndices[0]], v[face.m_pIndices[1]], v[face.m_pIndices[2]]);
         cell.m_Polygons.push_back(std::move(polygon));
     }
-    FindPortals(record, cell.m_Portals, pEdges);
+    FindPortals(record, cell.m_Portals, pProgress, pEdges);
 }
 
-void LinkPortals(std::vector<Cell>& cells)
+void LinkPortals(std::vector<Cell>& cells, std::ostream* pProgress)
 {
     // Every portal numbered in linking order (cell order, then portal order),
     // its centre taken once.
@@ -299,26 +330,16 @@ void LinkPortals(std::vector<Cell>& cells)
             {
                 portal->m_pTwin = portals[match];
                 portals[match]->m_pTwin = portal;
-                std::cout << "FoundMatch" << std::endl;
+                if (pProgress)
+                {
+                    *pProgress << "FoundMatch" << std::endl;
+                }
             }
         }
     }
 }
 
-void ReleaseLevel(std::vector<Cell>& cells)
-{
-    for (Cell& cell : cells)
-    {
-        for (Portal* portal : cell.m_Portals)
-        {
-            delete portal;
-        }
-        cell.m_Portals.clear();
-    }
-    cells.clear();
-}
-
-bool LoadLevel(const char* fileName, std::vector<Cell>& cells)
+bool LoadLevel(const char* fileName, std::vector<Cell>& cells, std::ostream* pProgress)
 {
     LevelModel model;
     std::string error;
@@ -330,18 +351,18 @@ bool LoadLevel(const char* fileName, std::vector<Cell>& cells)
     cells.resize(model.size());
     for (size_t i = 0; i < model.size(); ++i)
     {
-        BuildCell(*model[i], cells[i]);
+        BuildCell(*model[i], cells[i], pProgress);
         std::string reason;
         if (!CheckPortals(cells[i], reason))
         {
             std::cerr << "Level file \"" << QuoteText(fileName) << "\", mesh record " << (i + 1) << " \"" << QuoteText(model[i]->m_Name)
                       << "\": " << reason << std::endl;
-            ReleaseLevel(cells);
+            cells.clear();
             return false;
         }
     }
     // The records are not read again once the cells are built.
     model.clear();
-    LinkPortals(cells);
+    LinkPortals(cells, pProgress);
     return true;
 }

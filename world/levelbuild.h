@@ -5,11 +5,14 @@
 // where it opens into a neighbour, so an edge that exactly one face uses lies
 // on the rim of an opening. Those edges are chained into loops, one portal
 // per loop. Portals of different cells whose centres lie less than 0.1 apart
-// cover the same opening and are paired. Progress goes to standard output:
-// two "EDGES" lines per cell and one "FoundMatch" line per linked pair.
+// cover the same opening and are paired. The build reports its progress,
+// two "EDGES" lines per cell and one "FoundMatch" line per linked pair, each
+// line ended and flushed, on the stream its caller gives: the program gives
+// standard output, tools and tests give none and build quietly.
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -28,19 +31,23 @@ struct CellEdges
     std::vector<std::vector<Edge>> m_Rims;
 };
 
-// Reads the level file and builds and links its cells. On a missing, empty or
-// malformed file prints one line on standard error naming the file (and the
-// record and face at fault), leaves cells empty and answers false.
-bool LoadLevel(const char* fileName, std::vector<Cell>& cells);
+// Reads the level file and builds and links its cells, with progress on
+// pProgress (null: quiet). On a missing, empty or malformed file prints one
+// line on standard error naming the file (and the record and face at fault),
+// leaves cells empty and answers false.
+bool LoadLevel(const char* fileName, std::vector<Cell>& cells, std::ostream* pProgress = nullptr);
 
 // Fills the empty cell from the record: vertices, one wall per face (indices
 // cut to 16 bits, plane from the full-index first three points), portals.
-void BuildCell(const MeshRecord& record, Cell& cell, CellEdges* pEdges = nullptr);
+// Progress and pEdges as for FindPortals.
+void BuildCell(const MeshRecord& record, Cell& cell, std::ostream* pProgress = nullptr, CellEdges* pEdges = nullptr);
 
 // Appends one new portal per opening of the record, in the order in which
-// the openings' first rim edges were first entered. pEdges, when given,
-// receives the edges and the rim chains.
-void FindPortals(const MeshRecord& record, std::vector<Portal*>& portals, CellEdges* pEdges = nullptr);
+// the openings' first rim edges were first entered; the list's owner (the
+// cell) deletes them. Prints the two "EDGES" lines on pProgress when given;
+// pEdges, when given, receives the edges and the rim chains.
+void FindPortals(const MeshRecord& record, std::vector<Portal*>& portals, std::ostream* pProgress = nullptr,
+                 CellEdges* pEdges = nullptr);
 
 // What the camera and the traversal need of a portal built from a rim: at
 // least three points, the first three spanning a plane. False with a reason.
@@ -50,9 +57,5 @@ bool CheckPortal(const Portal& portal, std::string& reason);
 // linked with the first portal, in cell order then portal order, of a later
 // cell whose centre lies less than LINK_DISTANCE away, whether or not that
 // one is linked already (the later link replaces its twin). One "FoundMatch"
-// line per pair made.
-void LinkPortals(std::vector<Cell>& cells);
-
-// Deletes every portal of the cells and empties the list (the portals are
-// otherwise kept until the process ends).
-void ReleaseLevel(std::vector<Cell>& cells);
+// line per pair made on pProgress when given.
+void LinkPortals(std::vector<Cell>& cells, std::ostream* pProgress = nullptr);

@@ -4,8 +4,9 @@
 // clockwise seen from inside that cell, so the plane built from its first
 // three points in reverse order faces into the cell: a point with a negative
 // distance to it has passed through the opening. Portals are made on the
-// heap by the level build and paired with the portal of the neighbouring
-// cell that covers the same opening (the twin).
+// heap by the level build, belong to the cell that lists them, and are
+// paired with the portal of the neighbouring cell that covers the same
+// opening (the twin).
 //
 // The traversal operations (Faces, IsSeenFromFront, ClassifyView,
 // ViewThrough) and the choice of pass belong to the visibility module and are

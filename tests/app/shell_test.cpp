@@ -83,9 +83,11 @@ protected:
         std::ofstream(g_szLevelFile) << kBoxLevel;
 
         ASSERT_TRUE(CreateRenderer(RENDERER_OPENGL));
+        // The program shows the level build's progress on its standard output.
         testing::internal::CaptureStdout();
-        ASSERT_TRUE(InitApplication());
-        testing::internal::GetCapturedStdout();
+        const bool started = InitApplication();
+        ms_StartUpPrinted = testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(started);
         Reshape(Viewer::kWindowSize, Viewer::kWindowSize);
     }
 
@@ -95,13 +97,11 @@ protected:
     {
         DeleteAllObjects();
         Camera* camera = GetMainCamera();
-        std::vector<SceneObject*>& objects = g_Cells[0].m_Objects; // the cell it was built in
-        objects.erase(std::remove(objects.begin(), objects.end(), camera), objects.end());
+        UnlistObject(g_Cells[0], camera); // the cell it was built in
         delete camera;
         GetPlayback()->Close();
         GetPlayback()->DeleteAll();
         GameControllerFactory::DestroyInstance();
-        ReleaseLevel(g_Cells);
         g_Cells.clear();
     }
 
@@ -116,10 +116,13 @@ protected:
     }
 
     void TearDown() override { DeleteAllObjects(); }
+
+    static inline std::string ms_StartUpPrinted;
 };
 
 TEST_F(ShellTest, StartUpBuildsTheLevelCameraAndBindings)
 {
+    EXPECT_EQ(ms_StartUpPrinted, "\nEDGES At start 12\nEDGES At end 4\n\nEDGES At start 12\nEDGES At end 4\nFoundMatch\n");
     ASSERT_EQ(g_Cells.size(), 2u);
     ASSERT_EQ(g_Cells[0].m_Portals.size(), 1u);
     EXPECT_EQ(g_Cells[0].m_Portals[0]->GetLinkedCell(), &g_Cells[1]);

@@ -51,9 +51,7 @@ namespace
         const std::string path = testing::TempDir() + "quorlin_start_" + std::to_string(getpid()) + ".mod";
         std::ofstream(path) << text;
         std::vector<Cell> cells;
-        testing::internal::CaptureStdout();
         EXPECT_TRUE(LoadLevel(path.c_str(), cells));
-        testing::internal::GetCapturedStdout();
         std::remove(path.c_str());
         return cells;
     }
@@ -82,7 +80,6 @@ TEST(Start, TheUsualPointWhenTheFirstCellHoldsIt)
     EXPECT_EQ(3.0f, place.m_vPosition.y);
     EXPECT_EQ(5.0f, place.m_vPosition.z);
     EXPECT_EQ(0.0f, place.m_fYaw);
-    ReleaseLevel(cells);
 }
 
 TEST(Start, OtherwiseTheFirstCellsCentreAtEyeHeightWithANote)
@@ -100,13 +97,11 @@ TEST(Start, OtherwiseTheFirstCellsCentreAtEyeHeightWithANote)
     EXPECT_FLOAT_EQ(25.0f, place.m_vPosition.z);
     EXPECT_EQ("The first cell does not hold the start point (-5, 3, 5): starting at its centre (105, 5, 25)", note);
     EXPECT_TRUE(CellHolds(cells[0], place.m_vPosition));
-    ReleaseLevel(cells);
 
     // A room 2 high has no room for the eye at 3: half way up instead.
     cells = Load(Box("low", 100, 110, 0, 2, 20, 30, false, false));
     ASSERT_TRUE(ChooseStart(cells, ShellOptions(), place, note, error));
     EXPECT_FLOAT_EQ(1.0f, place.m_vPosition.y);
-    ReleaseLevel(cells);
 }
 
 TEST(Start, AGivenPointStartsInTheCellThatHoldsIt)
@@ -124,7 +119,6 @@ TEST(Start, AGivenPointStartsInTheCellThatHoldsIt)
 
     EXPECT_FALSE(ChooseStart(cells, StartAt(7, 7, 2, 0), place, note, error));
     EXPECT_EQ("The start point (7, 7, 2) lies in no cell of the level", error);
-    ReleaseLevel(cells);
 }
 
 TEST(Start, AYawOf90FacesWest)

@@ -59,9 +59,7 @@ TEST(Levels, BothOrdersBuildTheSameLevelAndAWarmPassAllocatesNothing)
 {
     LevelRow neighbour, random;
     std::string error;
-    testing::internal::CaptureStdout(); // the level build's progress lines
     const bool measured = MeasureLevel(6, false, 200, 1, neighbour, error) && MeasureLevel(6, true, 200, 1, random, error);
-    testing::internal::GetCapturedStdout();
     ASSERT_TRUE(measured) << error;
 
     EXPECT_EQ(neighbour.m_nCells, 96u);

@@ -66,7 +66,12 @@ TEST(Timedemo, EndsWhereTheLiveReplayEnded)
     ASSERT_GT(live.m_nFrame, 100) << "no trace line in " << kFinal;
 
     TimedemoResult result;
-    ASSERT_TRUE(RunTimedemo(kReplay, kLevel, result));
+    testing::internal::CaptureStderr();
+    const bool ran = RunTimedemo(kReplay, kLevel, result);
+    // The report is the tool's standard output: the replay's notice goes apart.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              std::string("Replay finished: no more recorded frames in ") + kReplay + "\n");
+    ASSERT_TRUE(ran);
     ASSERT_EQ(result.m_Frames.size(), size_t(live.m_nFrame + 1)) << "every recorded frame, and no more";
     EXPECT_EQ(result.m_vFinalPosition.x, live.m_fX);
     EXPECT_EQ(result.m_vFinalPosition.y, live.m_fY);

@@ -96,8 +96,7 @@ namespace
             }
         }
 
-        std::vector<SceneObject*>& objects = cells[0].m_Objects;
-        objects.erase(std::remove(objects.begin(), objects.end(), camera), objects.end());
+        UnlistObject(cells[0], camera);
         delete camera;
     }
 
@@ -147,6 +146,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const float yaw = std::atan2(normal.x, normal.z) * 57.29578f;
         Walk(cells, near, yaw, draw);
     }
-    ReleaseLevel(cells);
     return 0;
 }

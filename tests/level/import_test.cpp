@@ -60,9 +60,7 @@ namespace
         std::ostringstream level;
         WriteImportedLevel(level, records);
         const std::string path = leveltest::WriteScratch("imported.mod", level.str());
-        testing::internal::CaptureStdout();
         const bool loaded = LoadLevel(path.c_str(), cells);
-        testing::internal::GetCapturedStdout();
         std::remove(path.c_str());
         return loaded;
     }
@@ -137,10 +135,8 @@ TEST(Import, HandWrittenSceneBuildsIntoCellsWithEveryPortalTwinned)
         }
         EXPECT_LT(camera.GetPosition().z, -10.0f) << "nothing stopped the walk";
         EXPECT_EQ(path, (std::vector<const Cell*>{&cells[0], &cells[1], &cells[2]}));
-        std::vector<SceneObject*>& objects = cells[0].m_Objects;
-        objects.erase(std::remove(objects.begin(), objects.end(), &camera), objects.end());
+        UnlistObject(cells[0], &camera);
     }
-    ReleaseLevel(cells);
 }
 
 TEST(Import, EveryIndexFormGivesTheSameCell)
@@ -238,7 +234,6 @@ TEST(Import, FacesAreWoundInwardStartAtAPlaneAndShareCorners)
         const XVector centre(1, 1, 1, 1);
         for (const Polygon& wall : cells[0].m_Polygons)
             EXPECT_NEAR(wall.m_Plane.Distance(centre), 1.0f, 1e-5f) << c.m_szName;
-        ReleaseLevel(cells);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "app/framestep.h"
 #include "leveltest.h"
 #include "objects/camera.h"
+#include "support/levels.h"
 #include "tools/level/import.h"
 #include "tools/level/map.h"
 #include "world/cell.h"
@@ -21,7 +22,7 @@
 
 namespace
 {
-    const std::string kShipped = std::string(QUORLIN_SOURCE_DIR) + "/levels/TestLevel.mod";
+    const std::string kShipped = testlevel::kShippedFile;
 
     // The cells the plan shades (as indices into the cell list: the plan
     // numbers them from 1), in the order it says they were entered.
@@ -87,19 +88,16 @@ TEST(Map, ShadesExactlyTheCellsTheProgramsPassEntersFromTheStart)
     const std::string svg = leveltest::ReadFile(svgPath);
     std::remove(svgPath.c_str());
 
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(LoadLevel(kShipped.c_str(), g_Cells));
-    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(testlevel::LoadShipped(g_Cells));
     Camera* camera = CreateCamera();
     UpdateAllCameras();
     std::vector<size_t> entered;
     for (const Cell* cell : camera->m_VisitedCells)
         entered.push_back(size_t(cell - g_Cells.data()));
     const size_t viewPoints = g_PortalViewPoints.size();
-    std::vector<SceneObject*>& objects = g_Cells[0].m_Objects;
-    objects.erase(std::remove(objects.begin(), objects.end(), camera), objects.end());
+    UnlistObject(g_Cells[0], camera);
     delete camera;
-    ReleaseLevel(g_Cells);
+    g_Cells.clear();
 
     ASSERT_FALSE(entered.empty());
     EXPECT_EQ(entered, (std::vector<size_t>{0, 1, 2, 3, 4})) << "the sight line north through four doorways";

@@ -2,6 +2,7 @@
 #include "longrun.h"
 
 #include "app/framestep.h"
+#include "support/levels.h"
 #include "world/levelbuild.h"
 
 #include <gtest/gtest.h>
@@ -24,13 +25,11 @@ namespace
         {
             if (Camera* camera = GetMainCamera())
             {
-                for (Cell& cell : g_Cells)
-                    cell.m_Objects.erase(std::remove(cell.m_Objects.begin(), cell.m_Objects.end(), camera),
-                                         cell.m_Objects.end());
+                UnlistObject(g_Cells[0], camera); // the cell it was built in
                 delete camera;
             }
             DeleteAllObjects();
-            ReleaseLevel(g_Cells);
+            g_Cells.clear();
         }
     };
 
@@ -43,9 +42,7 @@ namespace longrun
     {
         if (!g_Cells.empty())
             return true;
-        testing::internal::CaptureStdout();
-        const bool loaded = LoadLevel(QUORLIN_SOURCE_DIR "/levels/TestLevel.mod", g_Cells);
-        testing::internal::GetCapturedStdout();
+        const bool loaded = testlevel::LoadShipped(g_Cells);
         if (loaded)
             CreateCamera();
         return loaded;

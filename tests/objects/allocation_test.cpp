@@ -1,6 +1,7 @@
 // The visibility pass runs every frame: once its buffers have grown to the
 // level's needs, a pass must not allocate at all.
 #include "levelfixture.h"
+#include "support/levels.h"
 
 #include "allocations.h"
 #include "objects/placement.h"
@@ -13,7 +14,7 @@
 TEST(VisibilityPass, AWarmPassAllocatesNothing)
 {
     std::vector<Cell> cells;
-    ASSERT_TRUE(fixture::LoadShippedLevel(cells));
+    ASSERT_TRUE(testlevel::LoadShipped(cells));
     fixture::WindowSize window(Viewer::kWindowSize, Viewer::kWindowSize);
 
     // Placements all over the level, each facing a random way.
@@ -50,5 +51,4 @@ TEST(VisibilityPass, AWarmPassAllocatesNothing)
         EXPECT_GT(entered, 2 * placements.size()) << "the passes look through portals";
         EXPECT_EQ(allocations, 0u) << VisibilityPassName(pass) << " pass";
     }
-    ReleaseLevel(cells);
 }

@@ -5,6 +5,7 @@
 // steady frame time, walk on through a second doorway in line with the first,
 // and slide along a wall with a doorway in it as it slides along a plain wall.
 #include "levelfixture.h"
+#include "support/levels.h"
 
 #include "world/boxlevel.h"
 #include "world/levelbuild.h"
@@ -38,19 +39,8 @@ namespace
         void Build(const BoxLevel& level)
         {
             std::string error;
-            m_Cells.resize(level.m_Cells.size());
-            testing::internal::CaptureStdout();
-            for (size_t i = 0; i < m_Cells.size(); ++i)
-            {
-                MeshRecord record;
-                ASSERT_TRUE(level.MakeMesh(i, record, error)) << error;
-                BuildCell(record, m_Cells[i]);
-            }
-            LinkPortals(m_Cells);
-            testing::internal::GetCapturedStdout();
+            ASSERT_TRUE(testlevel::Build(level, m_Cells, error)) << error;
         }
-
-        void TearDown() override { ReleaseLevel(m_Cells); }
 
         std::vector<Cell> m_Cells;
     };
@@ -210,7 +200,7 @@ TEST(ShippedLevel, TheSightLineFromTheStartCanBeWalked)
     // the far wall of the great hall (z = -31), at frame rates from slow to
     // very fast.
     std::vector<Cell> cells;
-    ASSERT_TRUE(fixture::LoadShippedLevel(cells));
+    ASSERT_TRUE(testlevel::LoadShipped(cells));
     for (float step : {0.002f, 0.0148f, 0.05f, 0.15f})
     {
         fixture::CameraPtr camera = fixture::MakeCamera(&cells[0], Viewer::StartPoint(), 0.0f);
@@ -219,7 +209,6 @@ TEST(ShippedLevel, TheSightLineFromTheStartCanBeWalked)
         EXPECT_EQ(camera->GetCell(), &cells[4]) << "step " << step;
         EXPECT_LT(camera->GetPosition().z, -30.0f) << "step " << step;
     }
-    ReleaseLevel(cells);
 }
 
 namespace
@@ -269,9 +258,8 @@ namespace
 TEST(ShippedLevel, RandomWalksNeverLeaveTheCameraOutsideItsCell)
 {
     std::vector<Cell> cells;
-    ASSERT_TRUE(fixture::LoadShippedLevel(cells));
+    ASSERT_TRUE(testlevel::LoadShipped(cells));
     EXPECT_GE(WalkAtRandom(cells, Viewer::StartPoint()), 10u) << "the walks go through doorways";
-    ReleaseLevel(cells);
 }
 
 TEST_F(BoxRooms, RandomWalksInAGridNeverLeaveTheCameraOutsideItsCell)

@@ -1,7 +1,7 @@
-// Builder of the box levels used by the camera and traversal tests, and the
-// shipped level loaded for them.
+// Builder of the box levels used by the camera and traversal tests.
 #include "levelfixture.h"
 
+#include "support/levels.h"
 #include "world/levelbuild.h"
 #include "world/levelfile.h"
 
@@ -80,42 +80,15 @@ namespace fixture
                 cell.m_Polygons.push_back(wall);
             }
             for (Side side : box.openings)
-            {
-                m_OwnedPortals.push_back(MakePortal(SideOutline(box.lo, box.hi, side)));
-                m_OwnedPortals.back()->m_pCell = &cell;
-                cell.m_Portals.push_back(m_OwnedPortals.back().get());
-            }
+                cell.m_Portals.push_back(MakePortal(SideOutline(box.lo, box.hi, side)).release());
         }
-
-        for (size_t i = 0; i < m_OwnedPortals.size(); ++i)
-        {
-            Portal* portal = m_OwnedPortals[i].get();
-            for (size_t k = i + 1; k < m_OwnedPortals.size() && !portal->m_pTwin; ++k)
-            {
-                Portal* other = m_OwnedPortals[k].get();
-                if (other->m_pCell != portal->m_pCell && !other->m_pTwin &&
-                    Length(portal->GetCentre() - other->GetCentre()) < 1e-3f)
-                {
-                    portal->m_pTwin = other;
-                    other->m_pTwin = portal;
-                }
-            }
-        }
+        LinkPortals(m_Cells);
     }
 
     void Unlist::operator()(SceneObject* object) const
     {
-        std::vector<SceneObject*>& objects = m_pHome->m_Objects;
-        objects.erase(std::remove(objects.begin(), objects.end(), object), objects.end());
+        UnlistObject(*m_pHome, object);
         delete object;
-    }
-
-    bool LoadShippedLevel(std::vector<Cell>& cells)
-    {
-        testing::internal::CaptureStdout();
-        const bool loaded = LoadLevel(QUORLIN_SOURCE_DIR "/levels/TestLevel.mod", cells);
-        testing::internal::GetCapturedStdout();
-        return loaded;
     }
 
     CameraPtr MakeCamera(Cell* cell, const XVector& position, float yaw)
@@ -177,21 +150,9 @@ namespace fixture
         return boxes;
     }
 
-    BuiltLevel::BuiltLevel(const BoxLevel& level) : m_Cells(level.m_Cells.size())
+    BuiltLevel::BuiltLevel(const BoxLevel& level)
     {
         std::string error;
-        testing::internal::CaptureStdout();
-        for (size_t i = 0; i < m_Cells.size(); ++i)
-        {
-            MeshRecord record;
-            const bool made = level.MakeMesh(i, record, error);
-            EXPECT_TRUE(made) << error;
-            if (made)
-                BuildCell(record, m_Cells[i]);
-        }
-        LinkPortals(m_Cells);
-        testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(testlevel::Build(level, m_Cells, error)) << error;
     }
-
-    BuiltLevel::~BuiltLevel() { ReleaseLevel(m_Cells); }
 }

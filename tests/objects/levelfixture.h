@@ -2,8 +2,8 @@
 //
 // Each box becomes one convex cell whose walls are wound counter-clockwise
 // seen from inside; a side named as an opening gets no wall but a portal
-// (clockwise seen from inside), and portals of different cells whose centres
-// meet are linked as twins. An opening with no partner stays untwinned.
+// (clockwise seen from inside), and the portals are linked by the level
+// build's own rule. An opening with no partner stays untwinned.
 #pragma once
 
 #include <cstddef>
@@ -47,9 +47,6 @@ namespace fixture
 
         // Sized once: portals and objects point into it.
         std::vector<Cell> m_Cells;
-
-    private:
-        std::vector<std::unique_ptr<Portal>> m_OwnedPortals;
     };
 
     // A lone portal with the outline given clockwise seen from inside the cell
@@ -83,17 +80,11 @@ namespace fixture
         int32_t m_nWidth, m_nHeight;
     };
 
-    // Builds the shipped level into cells, keeping the build's lines off the
-    // test output; false when it does not load.
-    bool LoadShippedLevel(std::vector<Cell>& cells);
-
-    // The cells of a BoxLevel, built and linked as the level loader does,
-    // released again at the end.
+    // The cells of a BoxLevel, built and linked as the level loader does.
     class BuiltLevel
     {
     public:
         explicit BuiltLevel(const BoxLevel& level);
-        ~BuiltLevel();
         BuiltLevel(const BuiltLevel&) = delete;
         BuiltLevel& operator=(const BuiltLevel&) = delete;
 

@@ -174,8 +174,8 @@ TEST(SceneObject, IsVisibleReflectsTheCamerasLastPass)
     EXPECT_TRUE(behind.IsVisible());
 }
 
-// The application's DeleteAllObjects: every non-camera object is deleted and
-// erased at the same index.
+// The application's DeleteAllObjects: every non-camera object is unlisted
+// and deleted, and the next one moves up to its index.
 static void DeleteAllObjects(std::vector<Cell>& cells)
 {
     for (Cell& cell : cells)
@@ -187,10 +187,33 @@ static void DeleteAllObjects(std::vector<Cell>& cells)
                 ++i;
                 continue;
             }
-            delete cell.m_Objects[i];
-            cell.m_Objects.erase(cell.m_Objects.begin() + long(i));
+            SceneObject* object = cell.m_Objects[i];
+            UnlistObject(cell, object);
+            delete object;
         }
     }
+}
+
+TEST(SceneObject, UnlistingTakesOutOnlyThatObjectAndKeepsTheOrder)
+{
+    fixture::Level level(fixture::Row(2));
+    Cell* home = level.GetCell(0);
+    std::vector<std::unique_ptr<Sphere>> spheres;
+    for (int i = 0; i < 4; ++i)
+        spheres.emplace_back(new Sphere(home, XVector(0.5f, 0.5f, 0.5f, 1.0f)));
+    std::vector<SceneObject*> expected = home->m_Objects;
+    expected.erase(std::find(expected.begin(), expected.end(), spheres[2].get()));
+
+    UnlistObject(*home, spheres[2].get());
+    EXPECT_EQ(home->m_Objects, expected);
+    // Not listed there: nothing changes.
+    UnlistObject(*level.GetCell(1), spheres[1].get());
+    EXPECT_EQ(home->m_Objects, expected);
+    EXPECT_TRUE(level.GetCell(1)->m_Objects.empty());
+
+    for (const std::unique_ptr<Sphere>& sphere : spheres)
+        UnlistObject(*home, sphere.get());
+    EXPECT_TRUE(home->m_Objects.empty());
 }
 
 TEST(SceneObject, DeletedObjectsLeaveEveryCamerasVisibleList)

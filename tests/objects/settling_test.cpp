@@ -2,6 +2,7 @@
 // comes out as many short frames' would, and a crossing between two paired
 // openings that leave a thin gap between them does not depend on the step.
 #include "levelfixture.h"
+#include "support/levels.h"
 #include "world/boxlevel.h"
 #include "world/levelbuild.h"
 #include "world/levelfile.h"
@@ -48,8 +49,7 @@ namespace
     class LongFrame : public ::testing::Test
     {
     protected:
-        void SetUp() override { ASSERT_TRUE(fixture::LoadShippedLevel(m_Cells)); }
-        void TearDown() override { ReleaseLevel(m_Cells); }
+        void SetUp() override { ASSERT_TRUE(testlevel::LoadShipped(m_Cells)); }
 
         std::vector<Cell> m_Cells;
     };
@@ -121,7 +121,6 @@ protected:
         std::string error;
         ASSERT_TRUE(level.Connect(0, 1, 1, 3, 0, 2.5f, error)) << error;
         m_Cells.resize(2);
-        testing::internal::CaptureStdout();
         for (size_t i = 0; i < m_Cells.size(); ++i)
         {
             MeshRecord record;
@@ -134,12 +133,9 @@ protected:
             BuildCell(record, m_Cells[i]);
         }
         LinkPortals(m_Cells);
-        testing::internal::GetCapturedStdout();
         ASSERT_EQ(m_Cells[0].m_Portals.size(), 1u);
         ASSERT_EQ(m_Cells[0].m_Portals[0]->GetLinkedCell(), &m_Cells[1]);
     }
-
-    void TearDown() override { ReleaseLevel(m_Cells); }
 
     Cell* GetCell(size_t i) { return &m_Cells[i]; }
 

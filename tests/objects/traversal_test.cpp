@@ -490,7 +490,7 @@ TEST(Traversal, TheExactPassWalksACellAgainOnASecondPath)
     Rules rules;
     rules.pass = VisibilityPass::Exact;
     ExpectSameAsReference(*camera, Reference(*camera, rules), "exact");
-    cells[2].m_Objects.clear();
+    UnlistObject(cells[2], &point);
 }
 
 TEST(Traversal, MatchesTheLiteralPassOnRandomCameras)

@@ -4,6 +4,9 @@
 
 #include <GL/gl.h>
 
+#include <type_traits>
+#include <utility>
+
 #include "glrecord.h"
 #include "world/cell.h"
 #include "world/portal.h"
@@ -105,6 +108,36 @@ TEST(Cell, SlideAlongOneWallAndStopInACorner)
     EXPECT_EQ(0.0f, corner.x);
     EXPECT_EQ(6.0f, corner.y);
     EXPECT_EQ(0.0f, corner.z);
+}
+
+// A cell deletes its portals (a leak or a second delete shows under the
+// sanitizers); a copy would delete them twice, and the list grows by moving.
+static_assert(!std::is_copy_constructible<Cell>::value && !std::is_copy_assignable<Cell>::value,
+              "a copy would share the portals");
+static_assert(std::is_nothrow_move_constructible<Cell>::value, "the cell list grows by moving");
+
+TEST(Cell, AMoveHandsThePortalsOverAndLeavesNone)
+{
+    Cell first = OpenCube();
+    first.m_Portals.push_back(new Portal);
+    Portal* const portal = first.m_Portals[0];
+
+    Cell second(std::move(first));
+    EXPECT_TRUE(first.m_Portals.empty());
+    EXPECT_EQ(second.m_Portals, std::vector<Portal*>{portal});
+    EXPECT_EQ(second.m_Polygons.size(), 5u);
+
+    // The cell moved onto gives up its own portal.
+    Cell third = OpenCube();
+    third.m_Portals.push_back(new Portal);
+    third = std::move(second);
+    EXPECT_TRUE(second.m_Portals.empty());
+    EXPECT_EQ(third.m_Portals, std::vector<Portal*>{portal});
+
+    std::vector<Cell> cells(1);
+    cells[0] = std::move(third);
+    cells.resize(100);
+    EXPECT_EQ(cells[0].m_Portals, std::vector<Portal*>{portal});
 }
 
 TEST(Cell, DrawMakesOnePolygonPerWallWithItsNormal)

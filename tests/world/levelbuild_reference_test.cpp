@@ -146,19 +146,16 @@ namespace
     void ExpectSamePortals(const MeshRecord& record)
     {
         const literal::Openings expected = literal::FindPortals(record);
-        std::vector<Portal*> portals;
-        testing::internal::CaptureStdout();
-        FindPortals(record, portals);
-        EXPECT_EQ(expected.printed, testing::internal::GetCapturedStdout());
+        Cell cell;
+        const std::vector<Portal*>& portals = cell.m_Portals;
+        std::ostringstream printed;
+        FindPortals(record, cell.m_Portals, &printed);
+        EXPECT_EQ(expected.printed, printed.str());
         ASSERT_EQ(expected.outlines.size(), portals.size());
         for (size_t p = 0; p < portals.size(); ++p)
         {
             SCOPED_TRACE("portal " + std::to_string(p));
             ExpectSameOutline(expected.outlines[p], portals[p]->m_Vertices);
-        }
-        for (Portal* portal : portals)
-        {
-            delete portal;
         }
     }
 
@@ -242,12 +239,10 @@ namespace
         std::vector<Cell> expected = MakeCells(spec);
         std::vector<Cell> actual = MakeCells(spec);
         const std::string printed = literal::LinkPortals(expected);
-        testing::internal::CaptureStdout();
-        LinkPortals(actual);
-        EXPECT_EQ(printed, testing::internal::GetCapturedStdout());
+        std::ostringstream actualPrinted;
+        LinkPortals(actual, &actualPrinted);
+        EXPECT_EQ(printed, actualPrinted.str());
         ExpectSameLinks(expected, actual);
-        ReleaseLevel(expected);
-        ReleaseLevel(actual);
         return printed;
     }
 
@@ -275,9 +270,9 @@ namespace
         printed += literal::LinkPortals(expected);
 
         std::vector<Cell> actual;
-        testing::internal::CaptureStdout();
-        ASSERT_TRUE(LoadLevel(file.Path(), actual));
-        EXPECT_EQ(printed, testing::internal::GetCapturedStdout());
+        std::ostringstream actualPrinted;
+        ASSERT_TRUE(LoadLevel(file.Path(), actual, &actualPrinted));
+        EXPECT_EQ(printed, actualPrinted.str());
         ASSERT_EQ(expected.size(), actual.size());
         for (size_t i = 0; i < expected.size(); ++i)
         {
@@ -288,8 +283,6 @@ namespace
             }
         }
         ExpectSameLinks(expected, actual);
-        ReleaseLevel(expected);
-        ReleaseLevel(actual);
     }
 
     std::string GridLevelText(int columns, int rows, unsigned shuffleSeed)

@@ -1,6 +1,8 @@
 // Level build: edge counting, portal outlines from rim edges, and portal
-// linking, with the exact progress lines on standard output.
+// linking, with the exact progress lines on the stream given.
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 #include "levelfixtures.h"
 #include "world/cell.h"
@@ -26,15 +28,13 @@ namespace
         }
     }
 
-    // Loads a level file, returning what was printed on standard output.
+    // Loads a level file, returning the progress lines printed.
     std::string Load(const std::string& text, std::vector<Cell>& cells)
     {
         const TempFile file(text);
-        testing::internal::CaptureStdout();
-        const bool loaded = LoadLevel(file.Path(), cells);
-        const std::string printed = testing::internal::GetCapturedStdout();
-        EXPECT_TRUE(loaded);
-        return printed;
+        std::ostringstream printed;
+        EXPECT_TRUE(LoadLevel(file.Path(), cells, &printed));
+        return printed.str();
     }
 
     // A cell holding one hand-made portal per given centre.
@@ -51,9 +51,9 @@ namespace
     // Links hand-made portals; returns the printed lines.
     std::string Link(std::vector<Cell>& cells)
     {
-        testing::internal::CaptureStdout();
-        LinkPortals(cells);
-        return testing::internal::GetCapturedStdout();
+        std::ostringstream printed;
+        LinkPortals(cells, &printed);
+        return printed.str();
     }
 }
 
@@ -95,7 +95,6 @@ TEST(LevelBuild, UnitCubeOpenAtXOne)
     EXPECT_NEAR(1.0f, plane.d, 1e-6f);
     EXPECT_EQ(&cells[0], portal.m_pCell);
     EXPECT_EQ(nullptr, portal.m_pTwin);
-    ReleaseLevel(cells);
 }
 
 TEST(LevelBuild, ClosedCubeHasNoPortal)
@@ -104,7 +103,6 @@ TEST(LevelBuild, ClosedCubeHasNoPortal)
     EXPECT_EQ("\nEDGES At start 12\nEDGES At end 0\n", Load(CubeRecord(ALL_FACES), cells));
     ASSERT_EQ(1u, cells.size());
     EXPECT_TRUE(cells[0].m_Portals.empty());
-    ReleaseLevel(cells);
 }
 
 TEST(LevelBuild, TwoOpeningsGiveTwoPortalsInTheOrderTheirRimsWereFirstEntered)
@@ -124,7 +122,6 @@ TEST(LevelBuild, TwoOpeningsGiveTwoPortalsInTheOrderTheirRimsWereFirstEntered)
     EXPECT_NEAR(-1.0f, second.GetPlane().nx, 1e-6f);
     EXPECT_EQ(nullptr, first.m_pTwin);
     EXPECT_EQ(nullptr, second.m_pTwin);
-    ReleaseLevel(cells);
 }
 
 TEST(LevelBuild, TwoCubesLinkOnce)
@@ -145,7 +142,6 @@ TEST(LevelBuild, TwoCubesLinkOnce)
     // Each outline runs clockwise seen from its own cell.
     EXPECT_NEAR(-1.0f, a.GetPlane().nx, 1e-6f);
     EXPECT_NEAR(1.0f, b.GetPlane().nx, 1e-6f);
-    ReleaseLevel(cells);
 }
 
 TEST(LevelBuild, LinkingDistanceIsBelowOneTenth)
@@ -163,7 +159,6 @@ TEST(LevelBuild, LinkingDistanceIsBelowOneTenth)
         EXPECT_EQ(c.linked ? "FoundMatch\n" : "", Link(cells)) << c.offset;
         EXPECT_EQ(c.linked, cells[0].m_Portals[0]->m_pTwin == cells[1].m_Portals[0]) << c.offset;
         EXPECT_EQ(&cells[1], cells[1].m_Portals[0]->m_pCell);
-        ReleaseLevel(cells);
     }
 }
 
@@ -182,13 +177,11 @@ TEST(LevelBuild, FirstPartnerWinsAndOnlyLaterCellsAreSearched)
     EXPECT_EQ(cells[1].m_Portals[0], p0->m_pTwin);
     EXPECT_EQ(p0, cells[1].m_Portals[0]->m_pTwin);
     EXPECT_EQ(nullptr, cells[1].m_Portals[1]->m_pTwin);
-    ReleaseLevel(cells);
 
     std::vector<Cell> same(1);
     AddPortals(same, 0, {P(0, 0, 0), P(0, 0, 0)});
     EXPECT_EQ("", Link(same));
     EXPECT_EQ(nullptr, same[0].m_Portals[0]->m_pTwin);
-    ReleaseLevel(same);
 }
 
 TEST(LevelBuild, ALaterMatchReplacesALink)
@@ -208,7 +201,6 @@ TEST(LevelBuild, ALaterMatchReplacesALink)
     EXPECT_EQ(q, r->m_pTwin);
     EXPECT_EQ(r, q->m_pTwin);
     EXPECT_EQ(&cells[2], q->m_pCell);
-    ReleaseLevel(cells);
 }
 
 TEST(LevelBuild, HighIndexIsCutTo16BitsOnlyInThePolygon)
@@ -227,9 +219,9 @@ TEST(LevelBuild, HighIndexIsCutTo16BitsOnlyInThePolygon)
     record.m_Faces.push_back(std::move(face));
 
     Cell cell;
-    testing::internal::CaptureStdout();
-    BuildCell(record, cell);
-    EXPECT_EQ("\nEDGES At start 3\nEDGES At end 3\n", testing::internal::GetCapturedStdout());
+    std::ostringstream printed;
+    BuildCell(record, cell, &printed);
+    EXPECT_EQ("\nEDGES At start 3\nEDGES At end 3\n", printed.str());
     ASSERT_EQ(1u, cell.m_Polygons.size());
     EXPECT_EQ((std::vector<uint16_t>{1, 2, 3}), cell.m_Polygons[0].m_Indices);
     // The plane comes from vertex 65537 at the origin, not vertex 1.
@@ -244,5 +236,4 @@ TEST(LevelBuild, HighIndexIsCutTo16BitsOnlyInThePolygon)
         hasOrigin = hasOrigin || (p.x == 0 && p.y == 0 && p.z == 0);
     }
     EXPECT_TRUE(hasOrigin);
-    delete cell.m_Portals[0];
 }

@@ -166,10 +166,8 @@ TEST(LevelFile, BadFilesAreRefusedWithOneLineNamingTheFault)
         SCOPED_TRACE(c.name);
         const TempFile file(c.text, "bad.mod");
         std::vector<Cell> cells;
-        testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
         const bool loaded = LoadLevel(file.Path(), cells);
-        testing::internal::GetCapturedStdout();
         const std::string error = testing::internal::GetCapturedStderr();
         EXPECT_FALSE(loaded);
         EXPECT_TRUE(cells.empty());
@@ -218,10 +216,8 @@ TEST(LevelFile, EveryTruncationAndTokenSwapIsHandled)
     {
         const TempFile file(text);
         std::vector<Cell> cells;
-        testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
         const bool loaded = LoadLevel(file.Path(), cells);
-        testing::internal::GetCapturedStdout();
         const std::string error = testing::internal::GetCapturedStderr();
         if (loaded)
         {
@@ -233,6 +229,5 @@ TEST(LevelFile, EveryTruncationAndTokenSwapIsHandled)
             EXPECT_EQ(1, std::count(error.begin(), error.end(), '\n')) << error;
             EXPECT_TRUE(cells.empty());
         }
-        ReleaseLevel(cells);
     }
 }

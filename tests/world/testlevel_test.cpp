@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "levelfixtures.h"
+#include "support/levels.h"
 #include "objects/viewer.h"
 #include "world/boxlevel.h"
 #include "world/cell.h"
@@ -23,7 +24,7 @@ using namespace levelfixtures;
 
 namespace
 {
-    const char* kShippedLevel = QUORLIN_SOURCE_DIR "/levels/TestLevel.mod";
+    const char* const kShippedLevel = testlevel::kShippedFile;
     const XVector kStart = Viewer::StartPoint();
 
     XVector P(float x, float y, float z) { return XVector(x, y, z, 1.0f); }
@@ -31,13 +32,12 @@ namespace
     // Loads a level; the printed lines are returned.
     std::string Load(const char* path, std::vector<Cell>& cells)
     {
-        testing::internal::CaptureStdout();
+        std::ostringstream printed;
         testing::internal::CaptureStderr();
-        const bool loaded = LoadLevel(path, cells);
-        const std::string printed = testing::internal::GetCapturedStdout();
+        const bool loaded = LoadLevel(path, cells, &printed);
         EXPECT_EQ("", testing::internal::GetCapturedStderr());
         EXPECT_TRUE(loaded);
-        return printed;
+        return printed.str();
     }
 
     XVector Centroid(const Cell& cell)
@@ -244,7 +244,6 @@ TEST(TestLevel, ShippedLevelIsSound)
     {
         EXPECT_GE(portal->GetPlane().Distance(kStart), 1.0f);
     }
-    ReleaseLevel(cells);
 }
 
 TEST(TestLevel, ShippedLevelHasLongSightLines)
@@ -266,7 +265,6 @@ TEST(TestLevel, ShippedLevelHasLongSightLines)
     EXPECT_EQ(0, PortalsAlongLine(&cells[0], P(-5, 3.7f, 5), P(1, 0, 0), 100.0f));
     // A line that ends before the first doorway crosses nothing.
     EXPECT_EQ(0, PortalsAlongLine(&cells[0], kStart, P(0, 0, -1), 3.0f));
-    ReleaseLevel(cells);
 }
 
 TEST(TestLevel, ShippedFileIsWhatTheGeneratorWrites)
@@ -321,7 +319,6 @@ TEST(TestLevel, GridLevelsAreSound)
         ExpectSoundLevel(cells, printed);
         EXPECT_EQ(c.loops, Graph(cells).loops);
         EXPECT_TRUE(cells[0].IsClear(kStart, 1.0f));
-        ReleaseLevel(cells);
     }
 }
 

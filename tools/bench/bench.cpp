@@ -12,7 +12,6 @@
 // Each pass benchmark cycles through a fixed set of camera placements (random
 // but seeded: every run measures the same work) and reports the cells entered
 // and objects listed per pass beside the time.
-#include "quietstdout.h"
 #include "levels.h"
 #include "timedemo.h"
 
@@ -50,21 +49,18 @@ namespace
         Scene(const BoxLevel& level, VisibilityPass pass)
         {
             cells.resize(level.m_Cells.size());
+            std::string error;
+            for (size_t i = 0; i < cells.size(); ++i)
             {
-                QuietStdout quiet;
-                std::string error;
-                for (size_t i = 0; i < cells.size(); ++i)
+                MeshRecord record;
+                if (!level.MakeMesh(i, record, error))
                 {
-                    MeshRecord record;
-                    if (!level.MakeMesh(i, record, error))
-                    {
-                        std::fprintf(stderr, "cannot build cell %zu: %s\n", i, error.c_str());
-                        std::exit(1);
-                    }
-                    BuildCell(record, cells[i]);
+                    std::fprintf(stderr, "cannot build cell %zu: %s\n", i, error.c_str());
+                    std::exit(1);
                 }
-                LinkPortals(cells);
+                BuildCell(record, cells[i]);
             }
+            LinkPortals(cells);
 
             std::mt19937 random(1234);
             std::uniform_real_distribution<float> unit(0.0f, 1.0f);
@@ -95,7 +91,6 @@ namespace
                 cell.m_Objects.clear();
             spheres.clear();
             camera.reset();
-            ReleaseLevel(cells);
         }
 
         void Place(const Placement& p)
@@ -183,12 +178,10 @@ namespace
     {
         for (auto _ : state)
         {
-            QuietStdout quiet;
             std::vector<Cell> cells(records.size());
             for (size_t i = 0; i < records.size(); ++i)
                 BuildCell(records[i], cells[i]);
             LinkPortals(cells);
-            ReleaseLevel(cells);
         }
     }
 

@@ -3,7 +3,6 @@
 
 #include "allocations.h"
 #include "figures.h"
-#include "quietstdout.h"
 
 #include "objects/camera.h"
 #include "objects/placement.h"
@@ -176,10 +175,8 @@ bool MeasureLevel(int n, bool randomOrder, size_t placementCount, int rounds, Le
     row.m_fCulled = 1.0 - row.m_fCellsPerPass / double(row.m_nCells);
     row.m_fAllocationsPerPass = passes > 0 ? double(allocations) / passes : 0.0;
 
-    std::vector<SceneObject*>& home = cells[0].m_Objects; // the cell the camera was built in
-    home.erase(std::remove(home.begin(), home.end(), camera.get()), home.end());
+    UnlistObject(cells[0], camera.get()); // the cell the camera was built in
     camera.reset();
-    ReleaseLevel(cells);
     return true;
 }
 
@@ -237,9 +234,8 @@ int RunLevelsCommand(int argc, char** argv)
             return Usage();
     }
 
-    QuietStdout quiet;
     if (!json)
-        WriteLevelsHeader(quiet.Report());
+        WriteLevelsHeader(stdout);
     std::vector<LevelRow> rows;
     for (int n : LevelGridSizes())
     {
@@ -257,10 +253,10 @@ int RunLevelsCommand(int argc, char** argv)
             rows.push_back(row);
             // Large levels take a while: each row is shown once measured.
             if (!json)
-                WriteLevelsRow(quiet.Report(), row);
+                WriteLevelsRow(stdout, row);
         }
     }
     if (json)
-        WriteLevelsJson(quiet.Report(), rows);
+        WriteLevelsJson(stdout, rows);
     return 0;
 }

@@ -2,7 +2,6 @@
 #include "timedemo.h"
 
 #include "figures.h"
-#include "quietstdout.h"
 
 #include "app/framestep.h"
 #include "app/options.h"
@@ -27,6 +26,9 @@ namespace
     public:
         Session()
         {
+            // The report is the standard output; why the replay ended goes
+            // to standard error.
+            GetPlayback()->SetReplayNotices(stderr);
             if (!GameControllerFactory::ms_pInstance)
             {
                 new GameControllerFactory();
@@ -41,12 +43,11 @@ namespace
             DeleteAllObjects();
             if (Camera* camera = GetMainCamera())
             {
-                std::vector<SceneObject*>& home = g_Cells[0].m_Objects; // the cell it was built in
-                home.erase(std::remove(home.begin(), home.end(), camera), home.end());
+                UnlistObject(g_Cells[0], camera); // the cell it was built in
                 delete camera;
             }
-            ReleaseLevel(g_Cells);
             g_Cells.clear();
+            GetPlayback()->SetReplayNotices(stdout);
             if (m_bOwnFactory)
                 GameControllerFactory::DestroyInstance();
         }
@@ -258,7 +259,6 @@ int RunTimedemoCommand(int argc, char** argv)
     if (!replay)
         return Usage();
 
-    QuietStdout quiet;
     TimedemoResult result;
     if (!RunTimedemo(replay, level, result))
         return 1;
@@ -269,8 +269,8 @@ int RunTimedemoCommand(int argc, char** argv)
         return 1;
     }
     if (json)
-        WriteTimedemoJson(quiet.Report(), result);
+        WriteTimedemoJson(stdout, result);
     else
-        WriteTimedemoTable(quiet.Report(), replay, level, result);
+        WriteTimedemoTable(stdout, replay, level, result);
     return 0;
 }

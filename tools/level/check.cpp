@@ -108,21 +108,6 @@ namespace
         }
     };
 
-    // The level build reports its progress on standard output; the check's
-    // output is its findings.
-    class QuietCout
-    {
-    public:
-        QuietCout() : m_pSaved(std::cout.rdbuf(m_Sink.rdbuf())) {}
-        ~QuietCout() { std::cout.rdbuf(m_pSaved); }
-        QuietCout(const QuietCout&) = delete;
-        QuietCout& operator=(const QuietCout&) = delete;
-
-    private:
-        std::ostringstream m_Sink;
-        std::streambuf* m_pSaved;
-    };
-
     std::string Json(const std::string& text)
     {
         std::string out = "\"";
@@ -252,12 +237,9 @@ int CheckLevelText(const std::string& text, const std::string& name, std::ostrea
     CheckedLevel level;
     std::vector<Cell> cells(model.size());
     std::vector<CellEdges> edges(model.size());
-    {
-        QuietCout quiet;
-        for (size_t i = 0; i < model.size(); ++i)
-            BuildCell(*model[i], cells[i], &edges[i]);
-        LinkPortals(cells);
-    }
+    for (size_t i = 0; i < model.size(); ++i)
+        BuildCell(*model[i], cells[i], nullptr, &edges[i]);
+    LinkPortals(cells);
     level.m_pModel = &model;
     level.m_pCells = &cells;
     level.m_pEdges = &edges;
@@ -296,9 +278,7 @@ int CheckLevelText(const std::string& text, const std::string& name, std::ostrea
         for (const Portal* portal : cell.m_Portals)
             linkedPairs += portal->m_pTwin && portal->m_pTwin->m_pTwin == portal ? 1 : 0;
     }
-    const int status = Report(name, model, observer.m_RecordLines, findings, linkedPairs / 2, false, out, json);
-    ReleaseLevel(cells);
-    return status;
+    return Report(name, model, observer.m_RecordLines, findings, linkedPairs / 2, false, out, json);
 }
 
 int CheckLevelFile(const std::string& path, std::ostream& out, bool json)

@@ -104,24 +104,6 @@ namespace
         return !cell.m_Polygons.empty();
     }
 
-    // Discards standard output while the level build prints its progress.
-    class QuietStdout
-    {
-    public:
-        QuietStdout() : m_pSaved(std::cout.rdbuf(&m_Null)) {}
-        ~QuietStdout() { std::cout.rdbuf(m_pSaved); }
-        QuietStdout(const QuietStdout&) = delete;
-        QuietStdout& operator=(const QuietStdout&) = delete;
-
-    private:
-        struct NullBuffer : std::streambuf
-        {
-            int overflow(int c) override { return traits_type::not_eof(c); }
-        };
-        NullBuffer m_Null;
-        std::streambuf* m_pSaved;
-    };
-
     // Plan coordinates of the level's extent.
     class Frame
     {
@@ -379,8 +361,7 @@ bool RunPlanPass(std::vector<Cell>& cells, const PlanCamera& placed, PlanPass& p
         pass.m_fFar = kFar;
 
         // The camera entered itself into its cell's object list.
-        std::vector<SceneObject*>& objects = cells[home].m_Objects;
-        objects.erase(std::remove(objects.begin(), objects.end(), &camera), objects.end());
+        UnlistObject(cells[home], &camera);
     }
     g_nWindowWidth = savedWidth;
     g_nWindowHeight = savedHeight;
@@ -487,26 +468,19 @@ int RunMap(int argc, char** argv)
     model.clear();
 
     std::vector<Cell> cells;
-    bool built = false;
-    {
-        QuietStdout quiet;
-        built = LoadLevel(level.c_str(), cells);
-    }
-    if (!built)
+    if (!LoadLevel(level.c_str(), cells))
         return 2;
 
     PlanPass pass;
     if (haveCamera && !RunPlanPass(cells, camera, pass, error))
     {
         std::cerr << "quorlin-level map: " << error << "\n";
-        ReleaseLevel(cells);
         return 2;
     }
     std::ofstream out(outPath, std::ios::binary);
     if (out)
         WritePlan(out, cells, names, "Plan of " + level, haveCamera ? &camera : nullptr, haveCamera ? &pass : nullptr);
     out.close();
-    ReleaseLevel(cells);
     if (!out)
     {
         std::cerr << "quorlin-level map: " << outPath << " cannot be written\n";

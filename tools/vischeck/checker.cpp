@@ -36,11 +36,7 @@ Vischeck::Checker::Checker(std::vector<Cell>& cells, VisibilityPass pass) : m_Ce
 Vischeck::Checker::~Checker()
 {
     // The camera entered itself into its first cell's object list.
-    for (Cell& cell : m_Cells)
-    {
-        auto& objects = cell.m_Objects;
-        objects.erase(std::remove(objects.begin(), objects.end(), m_pCamera.get()), objects.end());
-    }
+    UnlistObject(m_Cells[0], m_pCamera.get());
 }
 
 size_t Vischeck::Checker::IndexOf(const Cell* cell) const

@@ -21,7 +21,6 @@
 #include <GL/freeglut.h>
 #include <GL/gl.h>
 
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -31,37 +30,6 @@ using namespace Vischeck;
 
 namespace
 {
-    // The level build reports its progress on standard output; the tool's
-    // output is its summary lines.
-    class QuietStdout
-    {
-    public:
-        QuietStdout()
-        {
-            std::fflush(stdout);
-            m_nSaved = dup(1);
-            if (FILE* null = std::fopen("/dev/null", "w"))
-            {
-                dup2(fileno(null), 1);
-                std::fclose(null);
-            }
-        }
-        ~QuietStdout()
-        {
-            std::fflush(stdout);
-            if (m_nSaved >= 0)
-            {
-                dup2(m_nSaved, 1);
-                close(m_nSaved);
-            }
-        }
-        QuietStdout(const QuietStdout&) = delete;
-        QuietStdout& operator=(const QuietStdout&) = delete;
-
-    private:
-        int m_nSaved = -1;
-    };
-
     struct Level
     {
         std::string m_Name;
@@ -127,12 +95,7 @@ int main(int argc, char** argv)
     for (size_t i = 0; i < levels.size(); ++i)
     {
         levels[i].m_Name = options.m_Levels[i];
-        bool loaded;
-        {
-            QuietStdout quiet;
-            loaded = LoadLevel(levels[i].m_Name.c_str(), levels[i].m_Cells);
-        }
-        if (!loaded)
+        if (!LoadLevel(levels[i].m_Name.c_str(), levels[i].m_Cells))
             return 1; // LoadLevel has said why on standard error
     }
 
@@ -150,8 +113,5 @@ int main(int argc, char** argv)
     s_pOptions = &options;
     s_pLevels = &levels;
     glutMainLoop();
-
-    for (Level& level : levels)
-        ReleaseLevel(level.m_Cells);
     return s_nStatus;
 }
