@@ -10,6 +10,7 @@
 #include "objects/camera.h"
 #include "objects/sceneobject.h"
 #include "objects/viewer.h"
+#include "points.h"
 #include "world/levelbuild.h"
 
 #include <GL/gl.h>
@@ -20,6 +21,8 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+
+using namespace testkit;
 
 namespace
 {
@@ -253,9 +256,7 @@ TEST_F(ShellTest, IdleIsTheFrameStepAndARedraw)
     ReleaseKey('w');
     ReleaseKey('a');
     EXPECT_EQ(glrecord::Texts(), std::vector<std::string>{glrecord::Call("glutPostRedisplay")});
-    EXPECT_EQ(camera->GetPosition().x, stepped.x);
-    EXPECT_EQ(camera->GetPosition().y, stepped.y);
-    EXPECT_EQ(camera->GetPosition().z, stepped.z);
+    EXPECT_PRED_FORMAT2(SamePoint, camera->GetPosition(), stepped);
     EXPECT_EQ(camera->m_Angles.GetY(), steppedYaw);
     EXPECT_NE(stepped.z, 5.0f) << "the frame walked";
 }

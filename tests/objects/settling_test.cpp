@@ -2,6 +2,7 @@
 // comes out as many short frames' would, and a crossing between two paired
 // openings that leave a thin gap between them does not depend on the step.
 #include "levelfixture.h"
+#include "points.h"
 #include "world/boxlevel.h"
 #include "world/levelbuild.h"
 
@@ -11,10 +12,10 @@
 #include <string>
 #include <vector>
 
+using namespace testkit;
+
 namespace
 {
-    XVector P(float x, float y, float z) { return XVector(x, y, z, 1.0f); }
-
     // Whether the point is inside the cell: on the inner side of every wall
     // and every opening.
     bool Contains(const Cell& cell, const XVector& point)

@@ -5,13 +5,14 @@
 #include <GL/gl.h>
 
 #include "glrecord.h"
+#include "points.h"
 #include "world/cell.h"
 #include "world/portal.h"
 
+using namespace testkit;
+
 namespace
 {
-    XVector P(float x, float y, float z) { return XVector(x, y, z, 1.0f); }
-
     Polygon Wall(const Cell& cell, std::vector<uint16_t> indices)
     {
         Polygon polygon;

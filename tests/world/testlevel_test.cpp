@@ -13,17 +13,17 @@
 
 #include "levelfixtures.h"
 #include "objects/viewer.h"
+#include "points.h"
 #include "world/boxlevel.h"
 #include "world/levelbuild.h"
 
 using namespace levelfixtures;
+using namespace testkit;
 
 namespace
 {
     const char* kShippedLevel = QUORLIN_SOURCE_DIR "/levels/TestLevel.mod";
     const XVector kStart = Viewer::StartPoint();
-
-    XVector P(float x, float y, float z) { return XVector(x, y, z, 1.0f); }
 
     // Loads a level; the printed lines are returned.
     std::string Load(const char* path, std::vector<Cell>& cells)
