@@ -1,7 +1,7 @@
 // Temporary files for tests: a folder of the test's own, and a file holding a
-// given text, each removed with everything in it when it goes. The folder's
-// name is made unique by mkdtemp, so test programs and tests run side by side
-// never meet in one.
+// given text, each removed (the folder with everything in it) when it goes.
+// Their names are made unique by mkdtemp and mkstemps, so test programs and
+// tests run side by side never meet in one.
 #pragma once
 
 #include <string>
@@ -28,16 +28,22 @@ namespace testkit
         bool m_bMade = false;
     };
 
-    // A file holding `text` byte for byte, in a folder of its own.
+    // A file holding `text` byte for byte, under GoogleTest's temporary
+    // folder, whose name ends in "-" and `name`. A file alone is much quicker
+    // to make and remove than a folder, which counts in tests that load
+    // hundreds of small levels.
     class TempFile
     {
     public:
         explicit TempFile(const std::string& text, const std::string& name = "level.mod");
+        ~TempFile();
+        TempFile(const TempFile&) = delete;
+        TempFile& operator=(const TempFile&) = delete;
 
         const char* Path() const { return m_Path.c_str(); }
 
     private:
-        TempFolder m_Folder;
         std::string m_Path;
+        bool m_bMade = false;
     };
 }

@@ -14,6 +14,7 @@
 
 #include "levelfixtures.h"
 #include "points.h"
+#include "tempfiles.h"
 #include "world/boxlevel.h"
 #include "world/levelbuild.h"
 

@@ -4,6 +4,7 @@
 
 #include "levelfixtures.h"
 #include "points.h"
+#include "tempfiles.h"
 #include "world/levelbuild.h"
 
 using namespace levelfixtures;

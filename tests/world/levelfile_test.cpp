@@ -6,10 +6,12 @@
 #include <sstream>
 
 #include "levelfixtures.h"
+#include "tempfiles.h"
 #include "world/levelbuild.h"
 #include "world/levelfile.h"
 
 using namespace levelfixtures;
+using testkit::TempFile;
 
 namespace
 {

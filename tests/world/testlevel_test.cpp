@@ -11,13 +11,12 @@
 #include <numeric>
 #include <sstream>
 
-#include "levelfixtures.h"
 #include "objects/viewer.h"
 #include "points.h"
+#include "tempfiles.h"
 #include "world/boxlevel.h"
 #include "world/levelbuild.h"
 
-using namespace levelfixtures;
 using namespace testkit;
 
 namespace
