@@ -106,10 +106,12 @@ TEST(XMatrix, ProductFollowsColumnMajorRule)
     EXPECT_EQ(&self, &sq);
     ExpectElements(sq.m, {1, 12, 8, 0, 4, 1, 8, 0, 6, 6, 1, 0, 0, 0, 0, 1});
 
+    // Worked by hand, row by column; stored column by column.
+    const std::initializer_list<float> product = {2, 1, 0, 0, 1, 0, 4, 0, 0, 6, 2, 0, 17, 27, 27, 1};
+    ExpectElements(ab.m, product);
     XMatrix ab2 = a;
     ab2 *= b;
-    ExpectElements(ab2.m, {ab.m[0], ab.m[1], ab.m[2], ab.m[3], ab.m[4], ab.m[5], ab.m[6], ab.m[7], ab.m[8],
-                           ab.m[9], ab.m[10], ab.m[11], ab.m[12], ab.m[13], ab.m[14], ab.m[15]});
+    ExpectElements(ab2.m, product);
     // The operands are unchanged by the binary product.
     ExpectElements(a.m, {1, 0, 4, 0, 2, 1, 0, 0, 0, 3, 1, 0, 0, 0, 0, 1});
 }
@@ -148,11 +150,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, XMatrixRotation,
 
 TEST(XMatrix, RotationElementsUseSinglePrecisionDegreeFactor)
 {
-    XMatrix r;
-    r.RotateZ(30);
-    const float t = 30.0f * 0.0174532924f;
-    const float c = float(std::cos(double(t))), s = float(std::sin(double(t)));
-    ExpectElements(r.m, {c, s, 0, 0, -s, c, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+    // pi/180 rounded to single precision is a little more than pi/180, so 60
+    // and 90 degrees turn a little further than a double-precision factor
+    // would (which gives 0.5, 0.866025388 and 6.12323426e-17).
+    const struct
+    {
+        float degrees, cosine, sine;
+    } cases[] = {
+        {30, 0.866025388f, 0.5f},
+        {60, 0.49999997f, 0.866025448f},
+        {90, -4.37113883e-08f, 1.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.degrees);
+        XMatrix r;
+        r.RotateZ(c.degrees);
+        ExpectElements(r.m, {c.cosine, c.sine, 0, 0, -c.sine, c.cosine, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+    }
 }
 
 struct DeterminantCase

@@ -66,29 +66,27 @@ TEST(Frustum, FromPolygonHasTheOutlinePlaneFirstAndOnePlanePerEdge)
 
 TEST(Frustum, FromCameraCornersForFov45Aspect1)
 {
-    // The tangent of the full angle with the factor 3.141596: within 2 parts
-    // in a million of 1 for 45 degrees.
-    const float h = std::tan(45.0f / 180.0f * 3.141596f);
-    EXPECT_NEAR(1.0f, h, 2e-6f);
-
+    // At 45 degrees the tangent (with the factor 3.141596) is 1 to within 2
+    // parts in a million: the rectangle's half width is the near distance
+    // over the aspect, and its half height half of that.
     struct Case
     {
         XVector eye;
         float aspect, nearDistance;
-    } cases[] = {{P(0, 0, 0), 1.0f, 1.0f}, {P(-5, 3, 5), 1.0f, 0.05f}, {P(2, -1, 0), 2.0f, 0.5f}};
+        PointList corners; // top-left, top-right, bottom-right, bottom-left
+    } cases[] = {
+        {P(0, 0, 0), 1.0f, 1.0f, {P(-1, 0.5f, -1), P(1, 0.5f, -1), P(1, -0.5f, -1), P(-1, -0.5f, -1)}},
+        {P(-5, 3, 5), 1.0f, 0.05f,
+         {P(-5.05f, 3.025f, 4.95f), P(-4.95f, 3.025f, 4.95f), P(-4.95f, 2.975f, 4.95f), P(-5.05f, 2.975f, 4.95f)}},
+        {P(2, -1, 0), 2.0f, 0.5f,
+         {P(1.75f, -0.875f, -0.5f), P(2.25f, -0.875f, -0.5f), P(2.25f, -1.125f, -0.5f), P(1.75f, -1.125f, -0.5f)}},
+    };
     for (const Case& c : cases)
     {
         Frustum frustum;
         PointList corners = {P(7, 7, 7)};
         frustum.FromCamera(corners, c.eye, P(0, 0, -1), P(0, 1, 0), c.aspect, 45.0f, c.nearDistance);
-        const float side = h * c.nearDistance / c.aspect;  // half width
-        const float up = 0.5f * side;                      // half height
-        const float z = c.eye.z - c.nearDistance;
-        ASSERT_EQ(4u, corners.size());
-        EXPECT_PRED_FORMAT3(NearPoint, corners[0], P(c.eye.x - side, c.eye.y + up, z), 1e-5f);  // top-left
-        EXPECT_PRED_FORMAT3(NearPoint, corners[1], P(c.eye.x + side, c.eye.y + up, z), 1e-5f);  // top-right
-        EXPECT_PRED_FORMAT3(NearPoint, corners[2], P(c.eye.x + side, c.eye.y - up, z), 1e-5f);  // bottom-right
-        EXPECT_PRED_FORMAT3(NearPoint, corners[3], P(c.eye.x - side, c.eye.y - up, z), 1e-5f);  // bottom-left
+        EXPECT_PRED_FORMAT3(NearPoints, corners, c.corners, 1e-5f);
         ASSERT_EQ(5u, frustum.GetPlaneCount());
         EXPECT_PRED_FORMAT3(NearPoint, frustum.m_Planes[0].GetNormal(), P(0, 0, -1), 1e-6f);
     }
