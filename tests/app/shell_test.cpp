@@ -464,9 +464,7 @@ TEST_F(ShellTest, FirstRightClickReplaysFromWhereTheRecordingStarted)
     EXPECT_EQ(g_nSpheres, 0);
     EXPECT_EQ(g_Cells[1].m_Objects.size(), 0u);
     EXPECT_EQ(camera->GetCell(), &g_Cells[0]) << "the replay starts in the cell the recording started in";
-    EXPECT_EQ(camera->GetPosition().x, -5.0f);
-    EXPECT_EQ(camera->GetPosition().y, 3.0f);
-    EXPECT_EQ(camera->GetPosition().z, 5.0f);
+    EXPECT_PRED_FORMAT2(SamePoint, camera->GetPosition(), P(-5, 3, 5));
     EXPECT_EQ(camera->m_Angles.GetY(), 0.0f);
     ASSERT_NE(g_pController, nullptr);
     EXPECT_NE(dynamic_cast<ReplayController*>(g_pController), nullptr);

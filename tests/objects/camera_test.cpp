@@ -101,10 +101,7 @@ TEST(Camera, PlaceAtSetsCellPositionsAndAPureYaw)
 
     camera.PlaceAt(level.GetCell(1), P(0.5f, 0.25f, -0.5f), 135.0f);
     EXPECT_EQ(camera.GetCell(), level.GetCell(1));
-    EXPECT_EQ(camera.m_vPosition.x, 0.5f);
-    EXPECT_EQ(camera.m_vPosition.y, 0.25f);
-    EXPECT_EQ(camera.m_vPosition.z, -0.5f);
-    EXPECT_EQ(camera.m_vPosition.w, 1.0f);
+    EXPECT_PRED_FORMAT2(SamePoint, camera.m_vPosition, P(0.5f, 0.25f, -0.5f));
     EXPECT_PRED_FORMAT3(NearPoint, camera.m_vPrevPosition, P(0.5f, 0.25f, -0.5f), kEps) << "previous position";
     EXPECT_EQ(camera.m_Angles.GetX(), 0.0f);
     EXPECT_EQ(camera.m_Angles.GetY(), 135.0f);

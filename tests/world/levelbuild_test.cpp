@@ -73,9 +73,7 @@ TEST(LevelBuild, UnitCubeOpenAtXOne)
     const Portal& portal = *cube.m_Portals[0];
     EXPECT_PRED_FORMAT2(SamePoints, portal.m_Vertices, PointList({P(1, 0, 0), P(1, 1, 0), P(1, 1, 1), P(1, 0, 1)}));
     const XVector centre = portal.GetCentre();
-    EXPECT_FLOAT_EQ(1.0f, centre.x);
-    EXPECT_FLOAT_EQ(0.5f, centre.y);
-    EXPECT_FLOAT_EQ(0.5f, centre.z);
+    EXPECT_PRED_FORMAT3(NearPoint, centre, P(1, 0.5f, 0.5f), 1e-6f);
     const Plane plane = portal.GetPlane();
     EXPECT_NEAR(-1.0f, plane.nx, 1e-6f);
     EXPECT_NEAR(1.0f, plane.d, 1e-6f);
