@@ -13,6 +13,8 @@
 #include "objects/sceneobject.h"
 #include "objects/viewer.h"
 #include "world/cell.h"
+#include "points.h"
+#include "tempfiles.h"
 #include "world/levelbuild.h"
 
 #include <GL/gl.h>
@@ -20,9 +22,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <unistd.h>
+
+using namespace testkit;
 
 namespace
 {
@@ -77,9 +83,8 @@ class ShellTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        char dir[] = "/tmp/quorlin-shell-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        ASSERT_EQ(chdir(dir), 0);
+        ms_pFolder.reset(new testkit::TempFolder);
+        ASSERT_EQ(chdir(ms_pFolder->Path().c_str()), 0);
         std::ofstream(g_szLevelFile) << kBoxLevel;
 
         ASSERT_TRUE(CreateRenderer(RENDERER_OPENGL));
@@ -107,6 +112,8 @@ protected:
 
     void SetUp() override
     {
+        if (!GetPlayback()->IsRecording())
+            RecordAgain();
         g_bRecording = false; // frame times come from the test, not the clock
         g_fFrameTime = 0.05f;
         g_bMayaCamera = false;
@@ -118,6 +125,22 @@ protected:
     void TearDown() override { DeleteAllObjects(); }
 
     static inline std::string ms_StartUpPrinted;
+
+    // A right click leaves the shell replaying. Every test starts as the
+    // program does: recording, with a keyboard controller bound to the
+    // shell's actions, whatever ran before it.
+    static void RecordAgain()
+    {
+        PlaybackManager* playback = GetPlayback();
+        playback->Close();
+        playback->DeleteAll();
+        g_pController = GameControllerFactory::GetInstance()->CreateController(CONTROLLER_KEYBOARD);
+        BindActions();
+        ASSERT_TRUE(playback->StartRecording(g_szReplayFile));
+    }
+
+    // The folder the shell runs in; it goes when the program ends.
+    static inline std::unique_ptr<testkit::TempFolder> ms_pFolder;
 };
 
 TEST_F(ShellTest, StartUpBuildsTheLevelCameraAndBindings)
@@ -208,9 +231,38 @@ TEST_F(ShellTest, MouseDragsSteerTheOverview)
 
 TEST_F(ShellTest, RightButtonReleaseChangesNothing)
 {
+    // Once the shell replays, a right click ends the program with status 0,
+    // which a run of this test alone would count as a pass: the release is
+    // made first in a child process, which must come back from it.
+    const int kCameBack = 3;
+    ASSERT_EXIT((Mouse(2, 1, 7, 8), std::_Exit(kCameBack)), testing::ExitedWithCode(kCameBack), "")
+        << "releasing the right button ended the program";
+
+    // While recording, a release taken for a click would end the recording,
+    // clear the spheres and start the replay from the start views.
+    g_bRecording = true;
+    g_bMayaCamera = true;
+    g_bDrawAllCells = true;
+    Camera* camera = GetMainCamera();
+    camera->PlaceAt(&g_Cells[0], P(-3, 2, 4), 30.0f);
+    new Sphere(&g_Cells[0], P(-5, 1, 5));
+    g_nSpheres = 1;
+    const GameController* controller = g_pController;
+
     Mouse(2, 1, 7, 8);
-    EXPECT_TRUE(GetPlayback() != nullptr);
+
+    EXPECT_TRUE(g_bRecording);
+    EXPECT_TRUE(GetPlayback()->IsRecording());
+    EXPECT_EQ(g_pController, controller);
+    EXPECT_EQ(camera->GetCell(), &g_Cells[0]);
+    EXPECT_PRED_FORMAT2(SamePoint, camera->GetPosition(), P(-3, 2, 4));
+    EXPECT_EQ(camera->m_Angles.GetY(), 30.0f);
+    EXPECT_EQ(g_nSpheres, 1);
+    EXPECT_EQ(g_Cells[0].m_Objects.size(), 2u) << "the sphere and the camera";
+    EXPECT_TRUE(g_bMayaCamera);
+    EXPECT_TRUE(g_bDrawAllCells);
     EXPECT_EQ(g_nMouseX, 7);
+    EXPECT_EQ(g_nMouseY, 8);
     EXPECT_EQ(glrecord::Count("glutPostRedisplay"), 1);
 }
 
@@ -259,9 +311,7 @@ TEST_F(ShellTest, IdleIsTheFrameStepAndARedraw)
     ReleaseKey('w');
     ReleaseKey('a');
     EXPECT_EQ(glrecord::Texts(), std::vector<std::string>{glrecord::Call("glutPostRedisplay")});
-    EXPECT_EQ(camera->GetPosition().x, stepped.x);
-    EXPECT_EQ(camera->GetPosition().y, stepped.y);
-    EXPECT_EQ(camera->GetPosition().z, stepped.z);
+    EXPECT_PRED_FORMAT2(SamePoint, camera->GetPosition(), stepped);
     EXPECT_EQ(camera->m_Angles.GetY(), steppedYaw);
     EXPECT_NE(stepped.z, 5.0f) << "the frame walked";
 }
@@ -405,8 +455,6 @@ TEST_F(ShellTest, DisplayInFirstPersonAppliesTheCameraView)
     EXPECT_EQ(glrecord::Count("glutSolidSphere"), 0) << "no camera marker in the first-person view";
 }
 
-// Runs last: the first right click ends the recording and hands the frames to
-// a replay controller, which the tests above cannot use.
 TEST_F(ShellTest, FirstRightClickReplaysFromWhereTheRecordingStarted)
 {
     // The camera has walked into the second box and dropped a sphere there.
@@ -422,9 +470,7 @@ TEST_F(ShellTest, FirstRightClickReplaysFromWhereTheRecordingStarted)
     EXPECT_EQ(g_nSpheres, 0);
     EXPECT_EQ(g_Cells[1].m_Objects.size(), 0u);
     EXPECT_EQ(camera->GetCell(), &g_Cells[0]) << "the replay starts in the cell the recording started in";
-    EXPECT_EQ(camera->GetPosition().x, -5.0f);
-    EXPECT_EQ(camera->GetPosition().y, 3.0f);
-    EXPECT_EQ(camera->GetPosition().z, 5.0f);
+    EXPECT_PRED_FORMAT2(SamePoint, camera->GetPosition(), P(-5, 3, 5));
     EXPECT_EQ(camera->m_Angles.GetY(), 0.0f);
     ASSERT_NE(g_pController, nullptr);
     EXPECT_NE(dynamic_cast<ReplayController*>(g_pController), nullptr);
@@ -437,6 +483,7 @@ TEST_F(ShellTest, TheReplayStartsInTheViewsTheRecordingStartedIn)
     for (const bool overview : {false, true})
         for (const bool allCells : {false, true})
         {
+            RecordAgain();
             g_bRecording = true;
             g_bMayaCamera = overview;
             g_bDrawAllCells = allCells;

@@ -14,7 +14,10 @@
 #include "app/options.h"
 #include "libmath/eulerangles.h"
 #include "world/cell.h"
+#include "points.h"
 #include "world/levelbuild.h"
+
+using namespace testkit;
 
 namespace
 {
@@ -76,9 +79,7 @@ TEST(Start, TheUsualPointWhenTheFirstCellHoldsIt)
     ASSERT_TRUE(ChooseStart(cells, ShellOptions(), place, note, error));
     EXPECT_EQ("", note);
     EXPECT_EQ(0u, place.m_nCell);
-    EXPECT_EQ(-5.0f, place.m_vPosition.x);
-    EXPECT_EQ(3.0f, place.m_vPosition.y);
-    EXPECT_EQ(5.0f, place.m_vPosition.z);
+    EXPECT_PRED_FORMAT2(SamePoint, place.m_vPosition, P(-5, 3, 5));
     EXPECT_EQ(0.0f, place.m_fYaw);
 }
 
@@ -92,9 +93,7 @@ TEST(Start, OtherwiseTheFirstCellsCentreAtEyeHeightWithANote)
     std::string note, error;
     ASSERT_TRUE(ChooseStart(cells, ShellOptions(), place, note, error));
     EXPECT_EQ(0u, place.m_nCell);
-    EXPECT_FLOAT_EQ(105.0f, place.m_vPosition.x);
-    EXPECT_FLOAT_EQ(5.0f, place.m_vPosition.y);
-    EXPECT_FLOAT_EQ(25.0f, place.m_vPosition.z);
+    EXPECT_PRED_FORMAT3(NearPoint, place.m_vPosition, P(105, 5, 25), 1e-5f);
     EXPECT_EQ("The first cell does not hold the start point (-5, 3, 5): starting at its centre (105, 5, 25)", note);
     EXPECT_TRUE(CellHolds(cells[0], place.m_vPosition));
 
@@ -112,9 +111,7 @@ TEST(Start, AGivenPointStartsInTheCellThatHoldsIt)
     ASSERT_TRUE(ChooseStart(cells, StartAt(7, 1.5f, 2, 90), place, note, error));
     EXPECT_EQ("", note);
     EXPECT_EQ(1u, place.m_nCell);
-    EXPECT_EQ(7.0f, place.m_vPosition.x);
-    EXPECT_EQ(1.5f, place.m_vPosition.y);
-    EXPECT_EQ(2.0f, place.m_vPosition.z);
+    EXPECT_PRED_FORMAT2(SamePoint, place.m_vPosition, P(7, 1.5f, 2));
     EXPECT_EQ(90.0f, place.m_fYaw);
 
     EXPECT_FALSE(ChooseStart(cells, StartAt(7, 7, 2, 0), place, note, error));

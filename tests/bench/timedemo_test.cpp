@@ -8,6 +8,7 @@
 #include "app/framestep.h"
 #include "libplayback/gamecontroller.h"
 #include "objects/camera.h"
+#include "tempfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,6 @@
 #include <regex>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace
 {
@@ -140,7 +140,8 @@ TEST(Timedemo, FramesFileHasOneRowPerFrame)
 {
     TimedemoResult result;
     ASSERT_TRUE(RunTimedemo(kReplay, kLevel, result));
-    const std::string path = "/tmp/quorlin-timedemo-" + std::to_string(getpid()) + ".csv";
+    const testkit::TempFolder folder;
+    const std::string path = folder.File("frames.csv");
     std::string error;
     ASSERT_TRUE(WriteTimedemoFrames(path.c_str(), result, error)) << error;
     std::ifstream in(path);
@@ -157,7 +158,6 @@ TEST(Timedemo, FramesFileHasOneRowPerFrame)
         ++rows;
     }
     EXPECT_EQ(rows, result.m_Frames.size());
-    std::remove(path.c_str());
 
     EXPECT_FALSE(WriteTimedemoFrames("/nonexistent-folder/frames.csv", result, error));
     EXPECT_NE(error.find("/nonexistent-folder/frames.csv"), std::string::npos) << error;
@@ -167,8 +167,7 @@ TEST(Timedemo, FramesFileHasOneRowPerFrame)
 // set up behind it.
 TEST(Timedemo, RefusesALevelOrReplayItCannotUse)
 {
-    const std::string damaged = "/tmp/quorlin-timedemo-bad-" + std::to_string(getpid()) + ".rpy";
-    std::ofstream(damaged) << "PLAYBACX and then nothing of use";
+    const testkit::TempFile damaged("PLAYBACX and then nothing of use", "poo.rpy");
     const struct
     {
         const char* name;
@@ -176,7 +175,7 @@ TEST(Timedemo, RefusesALevelOrReplayItCannotUse)
         const char* level;
     } cases[] = {
         {"missing replay", "/nonexistent/poo.rpy", kLevel},
-        {"damaged replay", damaged, kLevel},
+        {"damaged replay", damaged.Path(), kLevel},
         {"missing level", kReplay, "/nonexistent/TestLevel.mod"},
     };
     for (const auto& c : cases)
@@ -191,5 +190,4 @@ TEST(Timedemo, RefusesALevelOrReplayItCannotUse)
         EXPECT_EQ(GetMainCamera(), nullptr) << c.name;
         EXPECT_EQ(GameControllerFactory::ms_pInstance, nullptr) << c.name;
     }
-    std::remove(damaged.c_str());
 }

@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "leveltest.h"
+#include "points.h"
 #include "tools/level/export.h"
 #include "tools/level/import.h"
 #include "world/boxlevel.h"
+
+using namespace testkit;
 
 namespace
 {
@@ -23,13 +26,7 @@ namespace
             const MeshRecord& a = *original[i];
             const MeshRecord& b = back[i];
             EXPECT_EQ(b.m_Name, a.m_Name) << what << " cell " << i;
-            ASSERT_EQ(b.m_Vertices.size(), a.m_Vertices.size()) << what << " cell " << i;
-            for (size_t v = 0; v < a.m_Vertices.size(); ++v)
-            {
-                EXPECT_EQ(b.m_Vertices[v].x, a.m_Vertices[v].x) << what << " cell " << i << " vertex " << v;
-                EXPECT_EQ(b.m_Vertices[v].y, a.m_Vertices[v].y) << what << " cell " << i << " vertex " << v;
-                EXPECT_EQ(b.m_Vertices[v].z, a.m_Vertices[v].z) << what << " cell " << i << " vertex " << v;
-            }
+            EXPECT_PRED_FORMAT2(SamePoints, b.m_Vertices, a.m_Vertices) << what << " cell " << i;
             ASSERT_EQ(b.m_Faces.size(), a.m_Faces.size()) << what << " cell " << i;
             for (size_t f = 0; f < a.m_Faces.size(); ++f)
             {

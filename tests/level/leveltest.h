@@ -2,7 +2,7 @@
 // with its standard output and error captured.
 #pragma once
 
-#include <unistd.h>
+#include "tempfiles.h"
 
 #include <fstream>
 #include <iostream>
@@ -12,11 +12,12 @@
 
 namespace leveltest
 {
-    // A file in the test folder named for this process, so that test
-    // programs run side by side do not share it.
+    // A file in a temporary folder of this test program's own, which goes
+    // with everything in it when the program ends.
     inline std::string ScratchPath(const std::string& name)
     {
-        return std::string(QUORLIN_BINARY_DIR) + "/tests/level-" + std::to_string(getpid()) + "-" + name;
+        static const testkit::TempFolder folder;
+        return folder.File(name);
     }
 
     inline std::string WriteScratch(const std::string& name, const std::string& text)

@@ -155,7 +155,11 @@ TEST_F(ReentryTest, FinalizerErrorsReachTheScriptThroughEveryFunction)
     {
         SCOPED_TRACE(c.call);
         // Only pcall itself runs outside the protected round: it allocates
-        // nothing, so no finalizer can raise its error there.
+        // nothing, so no finalizer can raise its error there. Where the
+        // collector's steps fall moves with the addresses tables hash, so
+        // the first round whose error comes out of the function differs from
+        // run to run (500 rounds were sometimes too few): after 500 the
+        // rounds go on until one has, up to 5000.
         ASSERT_EQ(Run(std::string("function attempt() return pcall(function() return ") + c.call + " end) end\n" +
                       "function round()\n"
                       "  trap(function() error('finalizer failed', 0) end)\n"
@@ -164,7 +168,7 @@ TEST_F(ReentryTest, FinalizerErrorsReachTheScriptThroughEveryFunction)
                       "  if not ok and err == 'finalizer failed' then errors = errors + 1 end\n"
                       "end\n"
                       "errors = 0\n"
-                      "for i = 1, 500 do pcall(round) end\n"
+                      "for i = 1, 5000 do pcall(round) if i >= 500 and errors > 0 then break end end\n"
                       "pcall(relaxed)\n"
                       "while not pcall(collectgarbage) do end\n"),
                   "");

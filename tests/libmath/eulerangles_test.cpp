@@ -2,9 +2,13 @@
 // assertion.
 #include "libmath/eulerangles.h"
 
+#include "points.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
+
+using namespace testkit;
 
 namespace
 {
@@ -17,14 +21,6 @@ namespace
         a.SetY(y);
         a.SetZ(z);
         return a;
-    }
-
-    void ExpectNear(const XVector& v, float x, float y, float z, float eps = 1e-6f)
-    {
-        EXPECT_NEAR(v.x, x, eps);
-        EXPECT_NEAR(v.y, y, eps);
-        EXPECT_NEAR(v.z, z, eps);
-        EXPECT_NEAR(v.w, 1.0f, eps);
     }
 
     void ExpectSameMatrix(const XMatrix& a, const XMatrix& b, float eps)
@@ -79,8 +75,8 @@ TEST(XEulerAngles, YawOf30TurnsForwardLeftForEveryOrder)
     {
         SCOPED_TRACE(order);
         const XMatrix r = Angles(0, 30, 0, order).AsMatrix();
-        ExpectNear(r * XVector(0, 0, -1, 1), -0.5f, 0, -0.866025f);
-        ExpectNear(r * XVector(0, 1, 0, 1), 0, 1, 0);
+        EXPECT_PRED_FORMAT3(NearPoint, r * P(0, 0, -1), P(-0.5f, 0, -0.866025f), 1e-6f);
+        EXPECT_PRED_FORMAT3(NearPoint, r * P(0, 1, 0), P(0, 1, 0), 1e-6f);
     }
 }
 
@@ -99,8 +95,8 @@ TEST_P(XEulerAnglesOrder, NinetyNinetyZeroDependsOnOrder)
 {
     const OrderCase& c = GetParam();
     const XMatrix r = Angles(90, 90, 0, c.order).AsMatrix();
-    ExpectNear(r * XVector(0, 0, -1, 1), c.forward.x, c.forward.y, c.forward.z);
-    ExpectNear(r * XVector(0, 1, 0, 1), c.up.x, c.up.y, c.up.z);
+    EXPECT_PRED_FORMAT3(NearPoint, r * P(0, 0, -1), c.forward, 1e-6f);
+    EXPECT_PRED_FORMAT3(NearPoint, r * P(0, 1, 0), c.up, 1e-6f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, XEulerAnglesOrder,
@@ -111,27 +107,53 @@ INSTANTIATE_TEST_SUITE_P(Cases, XEulerAnglesOrder,
                     OrderCase{YZX, XVector(0, 1, 0, 1), XVector(1, 0, 0, 1)},
                     OrderCase{ZYX, XVector(0, 1, 0, 1), XVector(1, 0, 0, 1)}));
 
+TEST(XEulerAngles, EachAngleTurnsAboutItsOwnAxis)
+{
+    // Quarter turns, right-handed: about x, y goes to z; about y, z goes to
+    // x; about z, x goes to y. With one angle set the order makes no
+    // difference.
+    struct Case
+    {
+        float x, y, z;
+        XVector from, to;
+    };
+    const Case cases[] = {
+        {90, 0, 0, P(0, 1, 0), P(0, 0, 1)},  {90, 0, 0, P(0, 0, 1), P(0, -1, 0)}, {90, 0, 0, P(1, 0, 0), P(1, 0, 0)},
+        {0, 90, 0, P(0, 0, 1), P(1, 0, 0)},  {0, 90, 0, P(1, 0, 0), P(0, 0, -1)}, {0, 90, 0, P(0, 1, 0), P(0, 1, 0)},
+        {0, 0, 90, P(1, 0, 0), P(0, 1, 0)},  {0, 0, 90, P(0, 1, 0), P(-1, 0, 0)}, {0, 0, 90, P(0, 0, 1), P(0, 0, 1)},
+        {0, 0, -90, P(1, 0, 0), P(0, -1, 0)}, {180, 0, 0, P(0, 1, 0), P(0, -1, 0)},
+    };
+    for (RotationOrder order : ALL_ORDERS)
+    {
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << "order " << order << ", angles " << c.x << " " << c.y << " " << c.z);
+            EXPECT_PRED_FORMAT3(NearPoint, Angles(c.x, c.y, c.z, order).AsMatrix() * c.from, c.to, 1e-6f);
+        }
+    }
+}
+
 TEST(XEulerAngles, EachOrderComposesInTheOrderItsNameSpells)
 {
-    // Distinct angles on all three axes separate every order from the others.
-    const float x = 20, y = -35, z = 50;
-    XMatrix rx, ry, rz;
-    rx.RotateX(x);
-    ry.RotateY(y);
-    rz.RotateZ(z);
+    // A quarter turn on each axis gives a different turn for every order.
+    // The name reads as a product applied to a column vector, so its last
+    // letter turns first: for XYZ the x axis goes to y about z, stays there
+    // about y, and goes to z about x.
     struct Case
     {
         RotationOrder order;
-        XMatrix expected;
+        XVector xAxis, yAxis; // where (1, 0, 0) and (0, 1, 0) end up
     };
     const Case cases[] = {
-        {XYZ, rx * ry * rz}, {XZY, rx * rz * ry}, {YXZ, ry * rx * rz},
-        {YZX, ry * rz * rx}, {ZXY, rz * rx * ry}, {ZYX, rz * ry * rx},
+        {XYZ, P(0, 0, 1), P(0, -1, 0)}, {XZY, P(0, 1, 0), P(-1, 0, 0)}, {YXZ, P(1, 0, 0), P(0, 0, 1)},
+        {YZX, P(0, 1, 0), P(1, 0, 0)},  {ZXY, P(-1, 0, 0), P(0, 0, 1)}, {ZYX, P(0, 0, -1), P(0, 1, 0)},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.order);
-        ExpectSameMatrix(Angles(x, y, z, c.order).AsMatrix(), c.expected, 1e-6f);
+        const XMatrix r = Angles(90, 90, 90, c.order).AsMatrix();
+        EXPECT_PRED_FORMAT3(NearPoint, r * P(1, 0, 0), c.xAxis, 1e-6f);
+        EXPECT_PRED_FORMAT3(NearPoint, r * P(0, 1, 0), c.yAxis, 1e-6f);
     }
 }
 

@@ -2,22 +2,18 @@
 // text input and output.
 #include "libmath/matrix.h"
 
+#include "points.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <sstream>
 
+using namespace testkit;
+
 namespace
 {
     const float EPS = 1e-6f;
-
-    void ExpectNear(const XVector& v, float x, float y, float z, float w, float eps = EPS)
-    {
-        EXPECT_NEAR(v.x, x, eps);
-        EXPECT_NEAR(v.y, y, eps);
-        EXPECT_NEAR(v.z, z, eps);
-        EXPECT_NEAR(v.w, w, eps);
-    }
 
     void ExpectElements(const float* m, std::initializer_list<float> expected, float eps = 0.0f)
     {
@@ -49,7 +45,7 @@ TEST(XMatrix, DefaultIsIdentity)
 {
     const XMatrix id;
     ExpectElements(id.m, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
-    ExpectNear(id * XVector(1, 2, 3, 1), 1, 2, 3, 1, 0);
+    EXPECT_PRED_FORMAT2(SamePoint, id * XVector(1, 2, 3, 1), XVector(1, 2, 3, 1));
     EXPECT_EQ(id.Determinant(), 1.0f);
 }
 
@@ -59,8 +55,8 @@ TEST(XMatrix, TranslationSitsInLastColumnAndSkipsDirections)
     XMatrix& self = t.Translate(1, 2, 3);
     EXPECT_EQ(&self, &t);
     ExpectElements(t.m, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1});
-    ExpectNear(t * XVector(0, 0, 0, 1), 1, 2, 3, 1, 0);
-    ExpectNear(t * XVector(0, 0, 0, 0), 0, 0, 0, 0, 0);
+    EXPECT_PRED_FORMAT2(SamePoint, t * XVector(0, 0, 0, 1), XVector(1, 2, 3, 1));
+    EXPECT_PRED_FORMAT2(SamePoint, t * XVector(0, 0, 0, 0), XVector(0, 0, 0, 0));
 
     XMatrix tv;
     tv.Translate(XVector(1, 2, 3, 0));
@@ -71,7 +67,7 @@ TEST(XMatrix, VectorProductUsesAllFourComponents)
 {
     // The bottom row reaches w, the last column is weighted by w.
     const XMatrix a = FromRows({{1, 0, 0, 10}, {0, 1, 0, 0}, {0, 0, 1, 0}, {1, 2, 3, 4}});
-    ExpectNear(a * XVector(1, 1, 1, 2), 21, 1, 1, 14, 0);
+    EXPECT_PRED_FORMAT2(SamePoint, a * XVector(1, 1, 1, 2), XVector(21, 1, 1, 14));
 }
 
 TEST(XMatrix, BuildingOperationsPostMultiply)
@@ -79,16 +75,16 @@ TEST(XMatrix, BuildingOperationsPostMultiply)
     // Translate then Scale: the scale acts on the vector first.
     XMatrix ts;
     ts.Translate(1, 2, 3).Scale(2, 2, 2);
-    ExpectNear(ts * XVector(1, 1, 1, 1), 3, 4, 5, 1, 0);
+    EXPECT_PRED_FORMAT2(SamePoint, ts * XVector(1, 1, 1, 1), XVector(3, 4, 5, 1));
 
     XMatrix st;
     st.Scale(XVector(2, 2, 2, 1)).Translate(1, 2, 3);
-    ExpectNear(st * XVector(1, 1, 1, 1), 4, 6, 8, 1, 0);
+    EXPECT_PRED_FORMAT2(SamePoint, st * XVector(1, 1, 1, 1), XVector(4, 6, 8, 1));
 
     // RotateX then RotateY: Y turns first. (1,0,0) -Y90-> (0,0,-1) -X90-> (0,1,0).
     XMatrix xy;
     xy.RotateX(90).RotateY(90);
-    ExpectNear(xy * XVector(1, 0, 0, 1), 0, 1, 0, 1);
+    EXPECT_PRED_FORMAT3(NearPoint, xy * XVector(1, 0, 0, 1), XVector(0, 1, 0, 1), EPS);
 }
 
 TEST(XMatrix, ProductFollowsColumnMajorRule)
@@ -101,7 +97,7 @@ TEST(XMatrix, ProductFollowsColumnMajorRule)
     const XVector v(1, 2, 3, 1);
     // (A B) v = A (B v), and the product does not commute.
     const XVector abv = ab * v, a_bv = a * (b * v), bav = ba * v;
-    ExpectNear(abv, a_bv.x, a_bv.y, a_bv.z, a_bv.w, 0);
+    EXPECT_PRED_FORMAT2(SamePoint, abv, a_bv);
     EXPECT_NE(abv.x, bav.x);
 
     // A *= A squares A (A is read from a copy).
@@ -110,10 +106,12 @@ TEST(XMatrix, ProductFollowsColumnMajorRule)
     EXPECT_EQ(&self, &sq);
     ExpectElements(sq.m, {1, 12, 8, 0, 4, 1, 8, 0, 6, 6, 1, 0, 0, 0, 0, 1});
 
+    // Worked by hand, row by column; stored column by column.
+    const std::initializer_list<float> product = {2, 1, 0, 0, 1, 0, 4, 0, 0, 6, 2, 0, 17, 27, 27, 1};
+    ExpectElements(ab.m, product);
     XMatrix ab2 = a;
     ab2 *= b;
-    ExpectElements(ab2.m, {ab.m[0], ab.m[1], ab.m[2], ab.m[3], ab.m[4], ab.m[5], ab.m[6], ab.m[7], ab.m[8],
-                           ab.m[9], ab.m[10], ab.m[11], ab.m[12], ab.m[13], ab.m[14], ab.m[15]});
+    ExpectElements(ab2.m, product);
     // The operands are unchanged by the binary product.
     ExpectElements(a.m, {1, 0, 4, 0, 2, 1, 0, 0, 0, 3, 1, 0, 0, 0, 0, 1});
 }
@@ -135,7 +133,7 @@ TEST_P(XMatrixRotation, TurnsRightHanded)
     XMatrix r;
     XMatrix& self = c.axis == 'x' ? r.RotateX(c.degrees) : c.axis == 'y' ? r.RotateY(c.degrees) : r.RotateZ(c.degrees);
     EXPECT_EQ(&self, &r);
-    ExpectNear(r * c.in, c.expected.x, c.expected.y, c.expected.z, c.expected.w);
+    EXPECT_PRED_FORMAT3(NearPoint, r * c.in, c.expected, EPS);
     EXPECT_NEAR(r.Determinant(), 1.0f, EPS);
 }
 
@@ -152,11 +150,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, XMatrixRotation,
 
 TEST(XMatrix, RotationElementsUseSinglePrecisionDegreeFactor)
 {
-    XMatrix r;
-    r.RotateZ(30);
-    const float t = 30.0f * 0.0174532924f;
-    const float c = float(std::cos(double(t))), s = float(std::sin(double(t)));
-    ExpectElements(r.m, {c, s, 0, 0, -s, c, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+    // pi/180 rounded to single precision is a little more than pi/180, so 60
+    // and 90 degrees turn a little further than a double-precision factor
+    // would (which gives 0.5, 0.866025388 and 6.12323426e-17).
+    const struct
+    {
+        float degrees, cosine, sine;
+    } cases[] = {
+        {30, 0.866025388f, 0.5f},
+        {60, 0.49999997f, 0.866025448f},
+        {90, -4.37113883e-08f, 1.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.degrees);
+        XMatrix r;
+        r.RotateZ(c.degrees);
+        ExpectElements(r.m, {c.cosine, c.sine, 0, 0, -c.sine, c.cosine, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+    }
 }
 
 struct DeterminantCase

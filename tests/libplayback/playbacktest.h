@@ -1,6 +1,5 @@
-// Helpers shared by the playback tests: a scratch folder for replay files,
-// whole-file reads and writes, the little-endian bytes the file should hold,
-// and the shell's bindings.
+// Helpers shared by the playback tests: whole-file reads and writes, the
+// little-endian bytes the file should hold, and the shell's bindings.
 #pragma once
 
 #include "libplayback/keyboard.h"
@@ -11,7 +10,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <ostream>
@@ -21,27 +19,6 @@
 namespace playbacktest
 {
     using Bytes = std::vector<uint8_t>;
-
-    // A fresh folder under the test temp dir, removed with everything in it.
-    class ScratchDir
-    {
-    public:
-        ScratchDir()
-        {
-            std::string pattern = testing::TempDir() + "quorlin-playback-XXXXXX";
-            std::vector<char> name(pattern.begin(), pattern.end());
-            name.push_back('\0');
-            const char* pPath = mkdtemp(name.data());
-            EXPECT_NE(pPath, nullptr);
-            m_Path = pPath ? pPath : testing::TempDir();
-        }
-        ~ScratchDir() { std::filesystem::remove_all(m_Path); }
-
-        std::string File(const char* pName) const { return m_Path + "/" + pName; }
-
-    private:
-        std::string m_Path;
-    };
 
     inline Bytes ReadBytes(const std::string& path)
     {

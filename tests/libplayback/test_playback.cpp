@@ -5,6 +5,7 @@
 
 #include "libplayback/keyboard.h"
 #include "playbacktest.h"
+#include "tempfiles.h"
 
 #include <algorithm>
 #include <limits>
@@ -93,7 +94,7 @@ namespace
             std::memset(g_bKeyDown, 0, sizeof g_bKeyDown);
         }
 
-        ScratchDir m_Dir;
+        testkit::TempFolder m_Dir;
         std::string m_Path;
     };
 

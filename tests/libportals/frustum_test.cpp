@@ -6,11 +6,12 @@
 #include <random>
 
 #include "libportals/frustum.h"
+#include "points.h"
+
+using namespace testkit;
 
 namespace
 {
-    XVector P(float x, float y, float z) { return XVector(x, y, z, 1.0f); }
-
     const XVector kEye = P(0, 0, 0);
 
     // The square |x|, |y| <= 1 at z = -1, clockwise seen from the eye at the
@@ -23,12 +24,6 @@ namespace
                 P(cx - halfX, cy - halfY, z)};
     }
 
-    void ExpectNear(const XVector& expected, const XVector& actual, float tolerance)
-    {
-        EXPECT_NEAR(expected.x, actual.x, tolerance);
-        EXPECT_NEAR(expected.y, actual.y, tolerance);
-        EXPECT_NEAR(expected.z, actual.z, tolerance);
-    }
 }
 
 TEST(Frustum, EmptyContainsEverything)
@@ -51,7 +46,7 @@ TEST(Frustum, FromPolygonHasTheOutlinePlaneFirstAndOnePlanePerEdge)
     ASSERT_EQ(5u, frustum.GetPlaneCount());
     // The outline's plane faces away from the eye; the edge planes pass
     // through the eye and face into the volume.
-    ExpectNear(P(0, 0, -1), frustum.m_Planes[0].GetNormal(), 1e-6f);
+    EXPECT_PRED_FORMAT3(NearPoint, frustum.m_Planes[0].GetNormal(), P(0, 0, -1), 1e-6f);
     EXPECT_NEAR(-1.0f, frustum.m_Planes[0].d, 1e-6f);
     for (size_t i = 1; i < 5; ++i)
     {
@@ -71,31 +66,29 @@ TEST(Frustum, FromPolygonHasTheOutlinePlaneFirstAndOnePlanePerEdge)
 
 TEST(Frustum, FromCameraCornersForFov45Aspect1)
 {
-    // The tangent of the full angle with the factor 3.141596: within 2 parts
-    // in a million of 1 for 45 degrees.
-    const float h = std::tan(45.0f / 180.0f * 3.141596f);
-    EXPECT_NEAR(1.0f, h, 2e-6f);
-
+    // At 45 degrees the tangent (with the factor 3.141596) is 1 to within 2
+    // parts in a million: the rectangle's half width is the near distance
+    // over the aspect, and its half height half of that.
     struct Case
     {
         XVector eye;
         float aspect, nearDistance;
-    } cases[] = {{P(0, 0, 0), 1.0f, 1.0f}, {P(-5, 3, 5), 1.0f, 0.05f}, {P(2, -1, 0), 2.0f, 0.5f}};
+        PointList corners; // top-left, top-right, bottom-right, bottom-left
+    } cases[] = {
+        {P(0, 0, 0), 1.0f, 1.0f, {P(-1, 0.5f, -1), P(1, 0.5f, -1), P(1, -0.5f, -1), P(-1, -0.5f, -1)}},
+        {P(-5, 3, 5), 1.0f, 0.05f,
+         {P(-5.05f, 3.025f, 4.95f), P(-4.95f, 3.025f, 4.95f), P(-4.95f, 2.975f, 4.95f), P(-5.05f, 2.975f, 4.95f)}},
+        {P(2, -1, 0), 2.0f, 0.5f,
+         {P(1.75f, -0.875f, -0.5f), P(2.25f, -0.875f, -0.5f), P(2.25f, -1.125f, -0.5f), P(1.75f, -1.125f, -0.5f)}},
+    };
     for (const Case& c : cases)
     {
         Frustum frustum;
         PointList corners = {P(7, 7, 7)};
         frustum.FromCamera(corners, c.eye, P(0, 0, -1), P(0, 1, 0), c.aspect, 45.0f, c.nearDistance);
-        const float side = h * c.nearDistance / c.aspect;  // half width
-        const float up = 0.5f * side;                      // half height
-        const float z = c.eye.z - c.nearDistance;
-        ASSERT_EQ(4u, corners.size());
-        ExpectNear(P(c.eye.x - side, c.eye.y + up, z), corners[0], 1e-5f);  // top-left
-        ExpectNear(P(c.eye.x + side, c.eye.y + up, z), corners[1], 1e-5f);  // top-right
-        ExpectNear(P(c.eye.x + side, c.eye.y - up, z), corners[2], 1e-5f);  // bottom-right
-        ExpectNear(P(c.eye.x - side, c.eye.y - up, z), corners[3], 1e-5f);  // bottom-left
+        EXPECT_PRED_FORMAT3(NearPoints, corners, c.corners, 1e-5f);
         ASSERT_EQ(5u, frustum.GetPlaneCount());
-        ExpectNear(P(0, 0, -1), frustum.m_Planes[0].GetNormal(), 1e-6f);
+        EXPECT_PRED_FORMAT3(NearPoint, frustum.m_Planes[0].GetNormal(), P(0, 0, -1), 1e-6f);
     }
 
     // Aspect 1: 90 degrees wide and half as high at any depth, nothing
@@ -112,7 +105,7 @@ TEST(Frustum, FromCameraCornersForFov45Aspect1)
 
     // Turned to face +x: the first corner is on the facing direction's left.
     view.FromCamera(corners, kEye, P(1, 0, 0), P(0, 1, 0), 1.0f, 45.0f, 1.0f);
-    ExpectNear(P(1, 0.5f, -1), corners[0], 1e-5f);
+    EXPECT_PRED_FORMAT3(NearPoint, corners[0], P(1, 0.5f, -1), 1e-5f);
     EXPECT_TRUE(view.Contains(P(10, 0, 0)));
     EXPECT_FALSE(view.Contains(P(-10, 0, 0)));
 }
@@ -276,13 +269,7 @@ TEST(Frustum, ClipMatchesSuccessiveSplitsAndReusesBuffers)
             frustum.m_Planes[i].Split(next, work);
             work.swap(next);
         }
-        ASSERT_EQ(work.size(), out.size()) << "trial " << trial;
-        for (size_t i = 0; i < out.size(); ++i)
-        {
-            EXPECT_EQ(work[i].x, out[i].x);
-            EXPECT_EQ(work[i].y, out[i].y);
-            EXPECT_EQ(work[i].z, out[i].z);
-        }
+        ASSERT_PRED_FORMAT2(SamePoints, out, work) << "trial " << trial;
     }
 
     // Once warm, clipping through an even number of planes hands the caller

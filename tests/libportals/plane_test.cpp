@@ -6,11 +6,12 @@
 #include <random>
 
 #include "libportals/plane.h"
+#include "points.h"
+
+using namespace testkit;
 
 namespace
 {
-    XVector P(float x, float y, float z) { return XVector(x, y, z, 1.0f); }
-
     Plane MakePlane(float nx, float ny, float nz, float d)
     {
         Plane plane;
@@ -19,17 +20,6 @@ namespace
         plane.nz = nz;
         plane.d = d;
         return plane;
-    }
-
-    void ExpectPoints(const PointList& expected, const PointList& actual)
-    {
-        ASSERT_EQ(expected.size(), actual.size());
-        for (size_t i = 0; i < expected.size(); ++i)
-        {
-            EXPECT_NEAR(expected[i].x, actual[i].x, 1e-5f) << "point " << i;
-            EXPECT_NEAR(expected[i].y, actual[i].y, 1e-5f) << "point " << i;
-            EXPECT_NEAR(expected[i].z, actual[i].z, 1e-5f) << "point " << i;
-        }
     }
 
     // The split written out step by step, to compare the real one against.
@@ -174,7 +164,7 @@ TEST(Plane, SplitKeepsThePositiveSideInCyclicOrder)
         SCOPED_TRACE(c.name);
         out.assign(5, P(9, 9, 9));  // stale content must go
         c.plane.Split(out, c.in);
-        ExpectPoints(c.expected, out);
+        EXPECT_PRED_FORMAT3(NearPoints, out, c.expected, 1e-5f);
     }
 }
 
@@ -200,13 +190,7 @@ TEST(Plane, SplitMatchesTheStepByStepVersionOnRandomPolygons)
                          P(coordinate(random), coordinate(random), coordinate(random)));
         plane.Split(out, in);
         const PointList expected = ReferenceSplit(plane, in);
-        ASSERT_EQ(expected.size(), out.size()) << "trial " << trial;
-        for (size_t i = 0; i < out.size(); ++i)
-        {
-            EXPECT_EQ(expected[i].x, out[i].x);
-            EXPECT_EQ(expected[i].y, out[i].y);
-            EXPECT_EQ(expected[i].z, out[i].z);
-        }
+        ASSERT_PRED_FORMAT2(SamePoints, out, expected) << "trial " << trial;
     }
 }
 

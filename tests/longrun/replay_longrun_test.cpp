@@ -12,6 +12,7 @@
 #include "libplayback/keyboard.h"
 #include "libplayback/playbackbase.h"
 #include "objects/camera.h"
+#include "tempfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,6 @@
 #include <cstdio>
 #include <random>
 #include <string>
-#include <unistd.h>
 
 namespace
 {
@@ -88,7 +88,8 @@ TEST(LongRun, AHundredThousandFramesReplayInSteadyMemory)
 {
     ASSERT_TRUE(longrun::UseShippedLevel());
     new KeyboardControllerFactory;
-    const std::string path = testing::TempDir() + "quorlin-longrun-" + std::to_string(getpid()) + ".rpy";
+    const testkit::TempFolder folder;
+    const std::string path = folder.File("poo.rpy");
     Record(path);
     std::FILE* file = std::fopen(path.c_str(), "rb");
     ASSERT_NE(file, nullptr);
@@ -149,5 +150,4 @@ TEST(LongRun, AHundredThousandFramesReplayInSteadyMemory)
     GetPlayback()->DeleteAll();
     GameControllerFactory::DestroyInstance();
     DeleteAllObjects();
-    std::remove(path.c_str());
 }

@@ -12,19 +12,14 @@
 #include "glrecord.h"
 #include "levelfixture.h"
 #include "objects/camera.h"
+#include "points.h"
+
+using namespace testkit;
 
 namespace
 {
     const float kEps = 1e-5f;
 
-    void ExpectNear(const XVector& actual, const XVector& expected, const char* what)
-    {
-        EXPECT_NEAR(actual.x, expected.x, kEps) << what;
-        EXPECT_NEAR(actual.y, expected.y, kEps) << what;
-        EXPECT_NEAR(actual.z, expected.z, kEps) << what;
-    }
-
-    XVector P(float x, float y, float z) { return XVector(x, y, z, 1.0f); }
 }
 
 TEST(Camera, StartsUnturnedInItsCellAndInTheCameraList)
@@ -65,8 +60,8 @@ TEST(Camera, SettersKeepTheirArgumentOrder)
     fixture::Level level(fixture::Row(1));
     Camera camera(level.GetCell(0));
     camera.SetPosition(-5.0f, 3.0f, 5.0f);
-    ExpectNear(camera.m_vPosition, P(-5, 3, 5), "position");
-    ExpectNear(camera.m_vPrevPosition, P(-5, 3, 5), "previous position");
+    EXPECT_PRED_FORMAT3(NearPoint, camera.m_vPosition, P(-5, 3, 5), kEps) << "position";
+    EXPECT_PRED_FORMAT3(NearPoint, camera.m_vPrevPosition, P(-5, 3, 5), kEps) << "previous position";
 
     camera.SetProjection(45.0f, 0.05f, 50.0f);
     EXPECT_EQ(camera.m_fFov, 45.0f);
@@ -90,8 +85,8 @@ TEST(Camera, SettersKeepTheirArgumentOrder)
     EXPECT_EQ(camera.m_Angles.GetY(), 0.0f);
     EXPECT_EQ(camera.m_Angles.GetZ(), 0.0f);
     EXPECT_EQ(camera.m_Angles.order, ZYX);
-    ExpectNear(camera.m_vPosition, P(0, 0, 0), "reset position");
-    ExpectNear(camera.m_vPrevPosition, P(-5, 3, 5), "previous position after reset");
+    EXPECT_PRED_FORMAT3(NearPoint, camera.m_vPosition, P(0, 0, 0), kEps) << "reset position";
+    EXPECT_PRED_FORMAT3(NearPoint, camera.m_vPrevPosition, P(-5, 3, 5), kEps) << "previous position after reset";
     EXPECT_EQ(camera.GetCell(), level.GetCell(0));
 }
 
@@ -107,11 +102,8 @@ TEST(Camera, PlaceAtSetsCellPositionsAndAPureYaw)
 
     camera.PlaceAt(level.GetCell(1), P(0.5f, 0.25f, -0.5f), 135.0f);
     EXPECT_EQ(camera.GetCell(), level.GetCell(1));
-    EXPECT_EQ(camera.m_vPosition.x, 0.5f);
-    EXPECT_EQ(camera.m_vPosition.y, 0.25f);
-    EXPECT_EQ(camera.m_vPosition.z, -0.5f);
-    EXPECT_EQ(camera.m_vPosition.w, 1.0f);
-    ExpectNear(camera.m_vPrevPosition, P(0.5f, 0.25f, -0.5f), "previous position");
+    EXPECT_PRED_FORMAT2(SamePoint, camera.m_vPosition, P(0.5f, 0.25f, -0.5f));
+    EXPECT_PRED_FORMAT3(NearPoint, camera.m_vPrevPosition, P(0.5f, 0.25f, -0.5f), kEps) << "previous position";
     EXPECT_EQ(camera.m_Angles.GetX(), 0.0f);
     EXPECT_EQ(camera.m_Angles.GetY(), 135.0f);
     EXPECT_EQ(camera.m_Angles.GetZ(), 0.0f);
@@ -143,14 +135,16 @@ TEST(Camera, YawTurnsTheFacingDirectionAndMovementFollowsIt)
     {
         Camera camera(level.GetCell(0));
         camera.m_Angles.Y() = c.yaw;
-        ExpectNear(camera.GetForward(), c.forward, "forward");
-        ExpectNear(camera.GetUp(), P(0, 1, 0), "up");
+        EXPECT_PRED_FORMAT3(NearPoint, camera.GetForward(), c.forward, kEps) << "forward";
+        EXPECT_PRED_FORMAT3(NearPoint, camera.GetUp(), P(0, 1, 0), kEps) << "up";
 
         camera.SetPosition(1.0f, 2.0f, 3.0f);
         camera.MoveForward(2.0f);
         camera.MoveUp(-0.5f);
-        ExpectNear(camera.m_vPosition, P(1, 2, 3) + c.forward * 2.0f + P(0, -0.5f, 0), "moved");
-        ExpectNear(camera.m_vPrevPosition, P(1, 2, 3), "moving leaves the accepted position");
+        EXPECT_PRED_FORMAT3(NearPoint, camera.m_vPosition, P(1, 2, 3) + c.forward * 2.0f + P(0, -0.5f, 0), kEps)
+            << "moved";
+        EXPECT_PRED_FORMAT3(NearPoint, camera.m_vPrevPosition, P(1, 2, 3), kEps)
+            << "moving leaves the accepted position";
     }
 }
 
@@ -324,8 +318,8 @@ TEST_F(UpdateCellTest, CrossesPortalsAndSlidesAlongWalls)
             camera->m_vPosition = c.target;
         camera->UpdateCell();
         EXPECT_EQ(camera->GetCell(), m_Level.GetCell(c.cell)) << c.name;
-        ExpectNear(camera->m_vPosition, c.position, c.name);
-        ExpectNear(camera->m_vPrevPosition, c.previous, c.name);
+        EXPECT_PRED_FORMAT3(NearPoint, camera->m_vPosition, c.position, kEps) << c.name;
+        EXPECT_PRED_FORMAT3(NearPoint, camera->m_vPrevPosition, c.previous, kEps) << c.name;
         // The camera moves between cells but stays in the list it was built in
         // (and whoever deletes an object takes it out of that list).
         EXPECT_EQ(m_Level.GetCell(0)->m_Objects, std::vector<SceneObject*>{camera.get()}) << c.name;
@@ -347,7 +341,8 @@ TEST_F(UpdateCellTest, WalkingIntoAWallAtAnAngleKeepsSlidingAlongIt)
         }
         EXPECT_NEAR(camera->m_vPosition.z, 0.9f - 0.6f * 0.70710678f, step + 0.01f) << "step " << step;
         EXPECT_GE(camera->m_vPosition.x, 0.05f - kEps) << "step " << step;
-        ExpectNear(camera->m_vPrevPosition, camera->m_vPosition, "the slid position is accepted");
+        EXPECT_PRED_FORMAT3(NearPoint, camera->m_vPrevPosition, camera->m_vPosition, kEps)
+            << "the slid position is accepted";
     }
 }
 
@@ -385,8 +380,8 @@ TEST(Camera, RefusesToCrossAnOpeningWithNoCellBehindIt)
         camera->MoveForward(0.2f);
         camera->UpdateVisibility();
         EXPECT_EQ(camera->GetCell(), level.GetCell(0));
-        ExpectNear(camera->m_vPosition, P(0.5f, 0.5f, 0.1f), "held before the opening");
-        ExpectNear(camera->m_vPrevPosition, P(0.5f, 0.5f, 0.1f), "held before the opening");
+        EXPECT_PRED_FORMAT3(NearPoint, camera->m_vPosition, P(0.5f, 0.5f, 0.1f), kEps) << "held before the opening";
+        EXPECT_PRED_FORMAT3(NearPoint, camera->m_vPrevPosition, P(0.5f, 0.5f, 0.1f), kEps) << "held before the opening";
     }
     // Nothing is seen through it either.
     EXPECT_EQ(camera->m_VisitedCells, std::vector<Cell*>{level.GetCell(0)});

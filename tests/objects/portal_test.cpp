@@ -8,12 +8,13 @@
 #include <memory>
 
 #include "levelfixture.h"
+#include "points.h"
 #include "world/portal.h"
+
+using namespace testkit;
 
 namespace
 {
-    XVector P(float x, float y, float z) { return XVector(x, y, z, 1.0f); }
-
     // The square [-1, 1]^2 in the plane z = 0, owned by a cell at z > 0: its
     // normal is +z.
     std::unique_ptr<Portal> Square()
@@ -57,16 +58,6 @@ namespace
         return true;
     }
 
-    void ExpectSamePoints(const PointList& actual, const PointList& expected, const char* what)
-    {
-        ASSERT_EQ(actual.size(), expected.size()) << what;
-        for (size_t i = 0; i < expected.size(); ++i)
-        {
-            EXPECT_EQ(actual[i].x, expected[i].x) << what << " point " << i;
-            EXPECT_EQ(actual[i].y, expected[i].y) << what << " point " << i;
-            EXPECT_EQ(actual[i].z, expected[i].z) << what << " point " << i;
-        }
-    }
 }
 
 TEST(Portal, FacesWhenTheNormalRunsAgainstAcrossOrSlightlyAlongTheDirection)
@@ -156,10 +147,10 @@ TEST(Portal, ViewThroughCoversItsFiveCases)
         switch (c.points)
         {
         case Case::NEAR:
-            ExpectSamePoints(viewPoints, view.nearRectangle, c.name);
+            EXPECT_PRED_FORMAT2(SamePoints, viewPoints, view.nearRectangle) << c.name;
             break;
         case Case::OUTLINE:
-            ExpectSamePoints(viewPoints, portal->m_Vertices, c.name);
+            EXPECT_PRED_FORMAT2(SamePoints, viewPoints, portal->m_Vertices) << c.name;
             break;
         case Case::NONE:
             EXPECT_TRUE(viewPoints.empty()) << c.name;

@@ -12,6 +12,9 @@
 #include "levelfixture.h"
 #include "objects/camera.h"
 #include "objects/sceneobject.h"
+#include "points.h"
+
+using namespace testkit;
 
 namespace
 {
@@ -85,10 +88,7 @@ TEST(Sphere, IsBuiltAsADrawableEntity)
     std::unique_ptr<Sphere> sphere(new Sphere(level.GetCell(0), XVector(0.25f, 0.5f, 0.75f, 7.0f)));
     EXPECT_EQ(sphere->GetObjectType(), OBJ_SPHERE);
     EXPECT_EQ(sphere->m_fRadius, 0.5f);
-    EXPECT_EQ(sphere->GetPosition().x, 0.25f);
-    EXPECT_EQ(sphere->GetPosition().y, 0.5f);
-    EXPECT_EQ(sphere->GetPosition().z, 0.75f);
-    EXPECT_EQ(sphere->GetPosition().w, 1.0f);
+    EXPECT_PRED_FORMAT2(SamePoint, sphere->GetPosition(), P(0.25f, 0.5f, 0.75f));
     EXPECT_EQ(sphere->GetType(), 16387);
 
     IRender* part = sphere.get();

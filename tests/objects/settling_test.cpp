@@ -3,6 +3,7 @@
 // openings that leave a thin gap between them does not depend on the step.
 #include "levelfixture.h"
 #include "support/levels.h"
+#include "points.h"
 #include "world/boxlevel.h"
 #include "world/levelbuild.h"
 #include "world/levelfile.h"
@@ -13,10 +14,10 @@
 #include <string>
 #include <vector>
 
+using namespace testkit;
+
 namespace
 {
-    XVector P(float x, float y, float z) { return XVector(x, y, z, 1.0f); }
-
     // Whether the point is inside the cell: on the inner side of every wall
     // and every opening.
     bool Contains(const Cell& cell, const XVector& point)

@@ -13,12 +13,13 @@
 #include "levelfixture.h"
 #include "objects/camera.h"
 #include "objects/placement.h"
+#include "points.h"
 #include "world/boxlevel.h"
+
+using namespace testkit;
 
 namespace
 {
-    XVector P(float x, float y, float z) { return XVector(x, y, z, 1.0f); }
-
     std::vector<Cell*> Cells(fixture::Level& level, std::initializer_list<size_t> indices)
     {
         std::vector<Cell*> cells;
@@ -310,12 +311,7 @@ TEST(Traversal, AViewWhollyInsideAPortalKeepsTheCamerasOwnVolume)
     PointList nearRectangle;
     view.FromCamera(nearRectangle, camera->m_vPosition, camera->GetForward(), camera->GetUp(), 1.0f, 45.0f, 0.05f);
     ASSERT_EQ(g_PortalViewPoints.size(), 4u);
-    for (size_t i = 0; i < 4; ++i)
-    {
-        EXPECT_EQ(g_PortalViewPoints[i].x, nearRectangle[i].x);
-        EXPECT_EQ(g_PortalViewPoints[i].y, nearRectangle[i].y);
-        EXPECT_EQ(g_PortalViewPoints[i].z, nearRectangle[i].z);
-    }
+    EXPECT_PRED_FORMAT2(SamePoints, g_PortalViewPoints, nearRectangle);
     EXPECT_EQ(camera->m_VisitedCells, Cells(level, {0, 1}));
 }
 

@@ -8,13 +8,14 @@
 #include <utility>
 
 #include "glrecord.h"
+#include "points.h"
 #include "world/cell.h"
 #include "world/portal.h"
 
+using namespace testkit;
+
 namespace
 {
-    XVector P(float x, float y, float z) { return XVector(x, y, z, 1.0f); }
-
     Polygon Wall(const Cell& cell, std::vector<uint16_t> indices)
     {
         Polygon polygon;
@@ -56,9 +57,7 @@ TEST(Cell, UnitCubeWallsFaceInward)
     for (size_t i = 0; i < 5; ++i)
     {
         const Plane& plane = cube.m_Polygons[i].m_Plane;
-        EXPECT_NEAR(normals[i].x, plane.nx, 1e-6f) << "wall " << i;
-        EXPECT_NEAR(normals[i].y, plane.ny, 1e-6f) << "wall " << i;
-        EXPECT_NEAR(normals[i].z, plane.nz, 1e-6f) << "wall " << i;
+        EXPECT_PRED_FORMAT3(NearPoint, plane.GetNormal(), normals[i], 1e-6f) << "wall " << i;
         EXPECT_NEAR(0.5f, plane.Distance(P(0.5f, 0.5f, 0.5f)), 1e-6f) << "wall " << i;
     }
 }
@@ -90,10 +89,7 @@ TEST(Cell, SlideAlongOneWallAndStopInACorner)
     {
         XVector accumulator(1, 2, 3, 4);
         EXPECT_FALSE(wall.Slide(P(0.05f, 0.5f, 0.5f), c.direction, accumulator, 0.1f));
-        EXPECT_FLOAT_EQ(1 + c.added.x, accumulator.x);
-        EXPECT_FLOAT_EQ(2.0f, accumulator.y);
-        EXPECT_FLOAT_EQ(3 + c.added.z, accumulator.z);
-        EXPECT_FLOAT_EQ(4.0f, accumulator.w);
+        EXPECT_PRED_FORMAT3(NearPoint, accumulator, XVector(1 + c.added.x, 2, 3 + c.added.z, 4), 1e-6f);
     }
 
     XVector untouched(0, 0, 0, 1);
@@ -105,9 +101,7 @@ TEST(Cell, SlideAlongOneWallAndStopInACorner)
     const Cell cube = OpenCube();
     XVector corner(5, 6, 7, 1);
     EXPECT_FALSE(cube.Slide(P(0.05f, 0.05f, 0.5f), P(-1, 0, -1), corner, 0.1f));
-    EXPECT_EQ(0.0f, corner.x);
-    EXPECT_EQ(6.0f, corner.y);
-    EXPECT_EQ(0.0f, corner.z);
+    EXPECT_PRED_FORMAT2(SamePoint, corner, P(0, 6, 0));
 }
 
 // A cell deletes its portals (a leak or a second delete shows under the
@@ -180,9 +174,7 @@ TEST(Portal, CentrePlaneAndLinkedCell)
     Portal portal;
     portal.m_Vertices = {P(1, 0, 0), P(1, 1, 0), P(1, 1, 1), P(1, 0, 1)};
     const XVector centre = portal.GetCentre();
-    EXPECT_FLOAT_EQ(1.0f, centre.x);
-    EXPECT_FLOAT_EQ(0.5f, centre.y);
-    EXPECT_FLOAT_EQ(0.5f, centre.z);
+    EXPECT_PRED_FORMAT3(NearPoint, centre, P(1, 0.5f, 0.5f), 1e-6f);
     EXPECT_EQ(1.0f, centre.w);
 
     const Plane plane = portal.GetPlane();

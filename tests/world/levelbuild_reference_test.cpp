@@ -8,12 +8,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <random>
 #include <sstream>
 
 #include "levelfixtures.h"
+#include "points.h"
+#include "tempfiles.h"
 #include "world/boxlevel.h"
 #include "world/cell.h"
 #include "world/levelbuild.h"
@@ -21,11 +22,10 @@
 #include "world/portal.h"
 
 using namespace levelfixtures;
+using namespace testkit;
 
 namespace
 {
-    XVector P(float x, float y, float z) { return XVector(x, y, z, 1.0f); }
-
     // The rule, step by step, as plain scans.
     namespace literal
     {
@@ -132,16 +132,6 @@ namespace
         }
     }
 
-    // Bit-for-bit equal points (NaN included).
-    void ExpectSameOutline(const PointList& expected, const PointList& actual)
-    {
-        ASSERT_EQ(expected.size(), actual.size());
-        for (size_t i = 0; i < expected.size(); ++i)
-        {
-            EXPECT_EQ(0, std::memcmp(&expected[i], &actual[i], sizeof(XVector))) << "point " << i;
-        }
-    }
-
     // Builds the record's portals both ways and compares lines and outlines.
     void ExpectSamePortals(const MeshRecord& record)
     {
@@ -155,7 +145,7 @@ namespace
         for (size_t p = 0; p < portals.size(); ++p)
         {
             SCOPED_TRACE("portal " + std::to_string(p));
-            ExpectSameOutline(expected.outlines[p], portals[p]->m_Vertices);
+            EXPECT_PRED_FORMAT2(SamePoints, portals[p]->m_Vertices, expected.outlines[p]);
         }
     }
 
@@ -279,7 +269,8 @@ namespace
             ASSERT_EQ(expected[i].m_Portals.size(), actual[i].m_Portals.size()) << "cell " << i;
             for (size_t p = 0; p < expected[i].m_Portals.size(); ++p)
             {
-                ExpectSameOutline(expected[i].m_Portals[p]->m_Vertices, actual[i].m_Portals[p]->m_Vertices);
+                EXPECT_PRED_FORMAT2(SamePoints, actual[i].m_Portals[p]->m_Vertices,
+                                    expected[i].m_Portals[p]->m_Vertices);
             }
         }
         ExpectSameLinks(expected, actual);

@@ -6,28 +6,17 @@
 
 #include "levelfixtures.h"
 #include "world/cell.h"
+#include "points.h"
+#include "tempfiles.h"
 #include "world/levelbuild.h"
 #include "world/levelfile.h"
 #include "world/portal.h"
 
 using namespace levelfixtures;
+using namespace testkit;
 
 namespace
 {
-    XVector P(float x, float y, float z) { return XVector(x, y, z, 1.0f); }
-
-    void ExpectOutline(const PointList& expected, const PointList& actual)
-    {
-        ASSERT_EQ(expected.size(), actual.size());
-        for (size_t i = 0; i < expected.size(); ++i)
-        {
-            EXPECT_EQ(expected[i].x, actual[i].x) << "point " << i;
-            EXPECT_EQ(expected[i].y, actual[i].y) << "point " << i;
-            EXPECT_EQ(expected[i].z, actual[i].z) << "point " << i;
-            EXPECT_EQ(1.0f, actual[i].w) << "point " << i;
-        }
-    }
-
     // Loads a level file, returning the progress lines printed.
     std::string Load(const std::string& text, std::vector<Cell>& cells)
     {
@@ -85,11 +74,9 @@ TEST(LevelBuild, UnitCubeOpenAtXOne)
     ASSERT_EQ(1u, cube.m_Portals.size());
 
     const Portal& portal = *cube.m_Portals[0];
-    ExpectOutline({P(1, 0, 0), P(1, 1, 0), P(1, 1, 1), P(1, 0, 1)}, portal.m_Vertices);
+    EXPECT_PRED_FORMAT2(SamePoints, portal.m_Vertices, PointList({P(1, 0, 0), P(1, 1, 0), P(1, 1, 1), P(1, 0, 1)}));
     const XVector centre = portal.GetCentre();
-    EXPECT_FLOAT_EQ(1.0f, centre.x);
-    EXPECT_FLOAT_EQ(0.5f, centre.y);
-    EXPECT_FLOAT_EQ(0.5f, centre.z);
+    EXPECT_PRED_FORMAT3(NearPoint, centre, P(1, 0.5f, 0.5f), 1e-6f);
     const Plane plane = portal.GetPlane();
     EXPECT_NEAR(-1.0f, plane.nx, 1e-6f);
     EXPECT_NEAR(1.0f, plane.d, 1e-6f);

@@ -7,10 +7,12 @@
 
 #include "levelfixtures.h"
 #include "world/cell.h"
+#include "tempfiles.h"
 #include "world/levelbuild.h"
 #include "world/levelfile.h"
 
 using namespace levelfixtures;
+using testkit::TempFile;
 
 namespace
 {

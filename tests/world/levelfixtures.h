@@ -1,36 +1,11 @@
-// Small level files for the world tests: temporary files that remove
-// themselves, and unit-cube mesh records with chosen faces left open.
+// Small level files for the world tests: unit-cube mesh records with chosen
+// faces left open.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <cstdio>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace levelfixtures
 {
-    // A file in the test's temporary folder, removed when it goes. The name
-    // carries the process id: test programs run side by side.
-    class TempFile
-    {
-    public:
-        explicit TempFile(const std::string& text, const std::string& name = "level.mod")
-            : m_Path(testing::TempDir() + "quorlin_" + std::to_string(getpid()) + "_" + std::to_string(ms_nNext++) + "_" +
-                     name)
-        {
-            std::ofstream out(m_Path);
-            out << text;
-        }
-        ~TempFile() { std::remove(m_Path.c_str()); }
-        const char* Path() const { return m_Path.c_str(); }
-
-    private:
-        std::string m_Path;
-        static inline int ms_nNext = 0;
-    };
-
     // The faces of the unit cube [0, 1]^3 (shifted along x), counter-clockwise
     // seen from inside, over the vertices 0 (0,0,0), 1 (0,0,1), 2 (1,0,1),
     // 3 (1,0,0), 4 (0,1,0), 5 (1,1,0), 6 (1,1,1), 7 (0,1,1).

@@ -5,9 +5,11 @@
 
 #include "levelfixtures.h"
 #include "libutil/quote.h"
+#include "tempfiles.h"
 #include "world/levelfile.h"
 
 using namespace levelfixtures;
+using testkit::TempFile;
 
 TEST(LevelFileNames, LongRecordNameIsCutInTheMessage)
 {

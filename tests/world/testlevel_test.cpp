@@ -11,23 +11,22 @@
 #include <numeric>
 #include <sstream>
 
-#include "levelfixtures.h"
 #include "support/levels.h"
 #include "objects/viewer.h"
+#include "points.h"
+#include "tempfiles.h"
 #include "world/boxlevel.h"
 #include "world/cell.h"
 #include "world/levelbuild.h"
 #include "world/levelfile.h"
 #include "world/portal.h"
 
-using namespace levelfixtures;
+using namespace testkit;
 
 namespace
 {
     const char* const kShippedLevel = testlevel::kShippedFile;
     const XVector kStart = Viewer::StartPoint();
-
-    XVector P(float x, float y, float z) { return XVector(x, y, z, 1.0f); }
 
     // Loads a level; the printed lines are returned.
     std::string Load(const char* path, std::vector<Cell>& cells)

@@ -8,6 +8,7 @@
 
 #include "tools/vischeck/checker.h"
 #include "tools/vischeck/placements.h"
+#include "world/cell.h"
 
 using namespace Vischeck;
 
