@@ -18,11 +18,7 @@ xdotool key l; sleep 0.05
 quorlin_hold a 0.5
 quorlin_hold w 0.3
 xdotool click 3
-for i in $(seq 1 400); do
-    grep -q "Replay finished" "$WORK/stdout.txt" && break
-    sleep 0.05
-done
-grep -q "Replay finished" "$WORK/stdout.txt" || fail "the replay did not end"
+quorlin_wait_text "Replay finished" "$WORK/stdout.txt" || fail "the replay did not end"
 xdotool click 3
 expect_exit 0
 

@@ -43,11 +43,7 @@ xdotool key c
 quorlin_take 07-first-person-again || fail "no screenshot 07-first-person-again"
 
 xdotool click 3
-for i in $(seq 1 400); do
-    grep -qi "replay" "$WORK/stdout.txt" && break
-    sleep 0.05
-done
-grep -qi "replay" "$WORK/stdout.txt" || fail "the replay did not end"
+quorlin_wait_text "[Rr][Ee][Pp][Ll][Aa][Yy]" "$WORK/stdout.txt" || fail "the replay did not end"
 quorlin_take 08-after-replay || fail "no screenshot 08-after-replay"
 recorded=$(grep -c '^record' "$QUORLIN_TRACE")
 

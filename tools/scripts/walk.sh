@@ -62,10 +62,7 @@ xdotool key c
 # The replay walks the same path again and stops where the recording ended,
 # back in the study.
 xdotool click 3
-for i in $(seq 1 300); do
-    grep -q "Replay finished" "$SHOTS/stdout.txt" && break
-    sleep 0.1
-done
+quorlin_wait_text "Replay finished" "$SHOTS/stdout.txt" 30 || true
 quorlin_take 07-replay-finished
 xdotool click 3
 wait "$PID" || { echo "the test bed ended with status $?" >&2; exit 1; }

@@ -8,6 +8,7 @@
 #   quorlin_take NAME             once the last input has been drawn, a
 #                                 screenshot as $SHOTS/NAME.png; prints its path
 #   quorlin_hold KEY SECS         holds a key down for SECS seconds
+#   quorlin_wait_text RE FILE [secs]  waits until FILE has a line matching RE
 #   quorlin_stop_xvfb             stops the server
 
 quorlin_start_xvfb() {
@@ -72,6 +73,15 @@ quorlin_hold() {
     xdotool keyup "$1"
     # The program reads the release before the next input.
     sleep 0.1
+}
+
+quorlin_wait_text() {
+    local pattern=$1 file=$2 limit=${3:-20} i
+    for i in $(seq 1 $((limit * 20))); do
+        grep -q -- "$pattern" "$file" 2>/dev/null && return 0
+        sleep 0.05
+    done
+    return 1
 }
 
 # Colour of one pixel of a screenshot, as ImageMagick prints it.
