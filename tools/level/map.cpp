@@ -13,6 +13,7 @@
 
 #include "libutil/argnumber.h"
 #include "objects/camera.h"
+#include "objects/viewer.h"
 #include "world/cell.h"
 #include "world/levelbuild.h"
 #include "world/levelfile.h"
@@ -21,11 +22,6 @@
 namespace
 {
     const char* const kUsage = "usage: quorlin-level map FILE --out PLAN.svg [--camera X Y Z YAW]\n";
-
-    // The test bed's window and camera (app/framestep.cpp, CreateCamera): the
-    // pass depends on the view's shape, so the plan's camera is set up alike.
-    const int32_t kWindowSize = 600;
-    const float kFov = 45.0f, kNear = 0.05f, kFar = 50.0f, kRadius = 0.05f;
 
     // A point this close outside a wall still counts as in the cell: the
     // camera may stand on a portal's plane.
@@ -339,15 +335,14 @@ bool RunPlanPass(std::vector<Cell>& cells, const PlanCamera& placed, PlanPass& p
     }
 
     const int32_t savedWidth = g_nWindowWidth, savedHeight = g_nWindowHeight;
-    g_nWindowWidth = kWindowSize;
-    g_nWindowHeight = kWindowSize;
+    // The pass depends on the view's shape: the plan's camera and window are
+    // the test bed's.
+    g_nWindowWidth = Viewer::kWindowSize;
+    g_nWindowHeight = Viewer::kWindowSize;
     {
         Camera camera(&cells[home]);
-        camera.SetPosition(placed.m_vEye.x, placed.m_vEye.y, placed.m_vEye.z);
-        camera.SetProjection(kFov, kNear, kFar);
-        camera.SetRadius(kRadius);
-        camera.SetViewportFractions(1.0f, 1.0f, 0.0f, 0.0f);
-        camera.m_Angles.SetY(placed.m_fYaw);
+        Viewer::SetUp(camera);
+        camera.PlaceAt(&cells[home], placed.m_vEye, placed.m_fYaw);
         camera.UpdateVisibility();
 
         pass.m_nCell = home;
@@ -357,8 +352,8 @@ bool RunPlanPass(std::vector<Cell>& cells, const PlanCamera& placed, PlanPass& p
         pass.m_ViewPoints = g_PortalViewPoints;
         pass.m_vForward = camera.GetForward();
         pass.m_fHalfAngle =
-            float(std::atan(std::tan(double(kFov) * M_PI / 360.0) * double(camera.GetAspect())) * 180.0 / M_PI);
-        pass.m_fFar = kFar;
+            float(std::atan(std::tan(double(Viewer::kFieldOfView) * M_PI / 360.0) * double(camera.GetAspect())) * 180.0 / M_PI);
+        pass.m_fFar = Viewer::kFar;
 
         // The camera entered itself into its cell's object list.
         UnlistObject(cells[home], &camera);
