@@ -34,8 +34,8 @@ namespace
         if (!s_pTrace)
             return;
         const XVector& p = camera.GetPosition();
-        std::fprintf(s_pTrace, "%s %ld %.9g %.9g %.9g %.9g %.9g %d\n", g_bRecording ? "record" : "replay",
-                     s_nFrame, g_fFrameTime, p.x, p.y, p.z, camera.m_Angles.y, int(g_nSpheres));
+        std::fprintf(s_pTrace, "%s %ld %.9g %.9g %.9g %.9g %.9g %d\n", g_bRecording ? "record" : "replay", s_nFrame,
+                     g_fFrameTime, p.x, p.y, p.z, camera.m_Angles.y, int(g_nSpheres));
         std::fflush(s_pTrace);
     }
 

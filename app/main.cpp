@@ -18,15 +18,9 @@
 #include <string>
 #include <vector>
 
-void PlatformInitWindowSystem(int* argc, char** argv)
-{
-    glutInit(argc, argv);
-}
+void PlatformInitWindowSystem(int* argc, char** argv) { glutInit(argc, argv); }
 
-int PlatformCreateWindow(const char* title)
-{
-    return glutCreateWindow(title);
-}
+int PlatformCreateWindow(const char* title) { return glutCreateWindow(title); }
 
 namespace
 {

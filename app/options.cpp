@@ -16,7 +16,7 @@ namespace
         const char* m_szName;
         const char* m_szArguments;
         OptionReader m_pfnRead;
-        const char* m_szHelp;  // null for GLUT's options, listed together
+        const char* m_szHelp; // null for GLUT's options, listed together
     };
 
     int ReadStart(char** words, int count, ShellOptions& options, std::string& error)
@@ -140,24 +140,25 @@ void PrintUsage(FILE* out)
         if (option.m_szHelp)
             std::fprintf(out, " [%s%s%s]", option.m_szName, *option.m_szArguments ? " " : "", option.m_szArguments);
     }
-    std::fprintf(out, " [GLUT options]\n"
-                      "Walks through a level of convex cells, drawing what the camera sees through the portals.\n"
-                      "LEVEL is a level model file (default: TestLevel.mod in the working folder). Without --start\n"
-                      "the camera starts at (-5, 3, 5), or at the first cell's centre when that cell does not hold it.\n"
-                      "The run is recorded to poo.rpy in the working folder.\n"
-                      "options:\n");
+    std::fprintf(out,
+                 " [GLUT options]\n"
+                 "Walks through a level of convex cells, drawing what the camera sees through the portals.\n"
+                 "LEVEL is a level model file (default: TestLevel.mod in the working folder). Without --start\n"
+                 "the camera starts at (-5, 3, 5), or at the first cell's centre when that cell does not hold it.\n"
+                 "The run is recorded to poo.rpy in the working folder.\n"
+                 "options:\n");
     std::string glut;
     for (const Option& option : kOptions)
     {
         if (option.m_szHelp)
         {
-            const std::string words = std::string(option.m_szName) + (*option.m_szArguments ? " " : "") +
-                                      option.m_szArguments;
+            const std::string words =
+                std::string(option.m_szName) + (*option.m_szArguments ? " " : "") + option.m_szArguments;
             std::fprintf(out, "  %-20s %s\n", words.c_str(), option.m_szHelp);
         }
         else
-            glut += std::string(glut.empty() ? "" : ", ") + option.m_szName +
-                    (*option.m_szArguments ? " " : "") + option.m_szArguments;
+            glut += std::string(glut.empty() ? "" : ", ") + option.m_szName + (*option.m_szArguments ? " " : "") +
+                    option.m_szArguments;
     }
     std::fprintf(out, "  GLUT options:        %s\n", glut.c_str());
     for (const char* line : kActions)

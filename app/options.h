@@ -32,8 +32,8 @@ struct ShellOptions
 enum CommandLine
 {
     COMMAND_RUN,
-    COMMAND_HELP,   // --help: print the usage on standard output, exit 0
-    COMMAND_ERROR,  // print the reason and the usage on standard error, exit 2
+    COMMAND_HELP,  // --help: print the usage on standard output, exit 0
+    COMMAND_ERROR, // print the reason and the usage on standard error, exit 2
 };
 
 // Reads argv[1..argc-1] into options; on COMMAND_ERROR error holds one line.

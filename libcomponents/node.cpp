@@ -21,10 +21,7 @@ bool Node::QueryInterface(int identifier, void** out)
     return false;
 }
 
-IRender::IRender()
-{
-    Enable();
-}
+IRender::IRender() { Enable(); }
 
 IRender::~IRender()
 {

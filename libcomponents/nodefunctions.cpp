@@ -190,8 +190,8 @@ namespace
 bool IsScriptIdentifier(const char* name)
 {
     static const char* const reserved[] = {
-        "and", "break", "do", "else", "elseif", "end", "false", "for", "function", "if", "in",
-        "local", "nil", "not", "or", "repeat", "return", "then", "true", "until", "while",
+        "and",   "break", "do",  "else", "elseif", "end",    "false", "for",  "function", "if",    "in",
+        "local", "nil",   "not", "or",   "repeat", "return", "then",  "true", "until",    "while",
     };
     if (!name || !*name || (*name >= '0' && *name <= '9'))
         return false;
@@ -214,7 +214,8 @@ bool RegisterNodeType(lua_State* L, const char* name, NodeFactory factory)
     if (!IsScriptIdentifier(name))
     {
         QuoteBuffer quoted;
-        std::printf("[ERROR] Node type name is not a script identifier: %s\n", name ? QuoteText(name, quoted) : "(null)");
+        std::printf("[ERROR] Node type name is not a script identifier: %s\n",
+                    name ? QuoteText(name, quoted) : "(null)");
         std::fflush(stdout);
         return false;
     }
@@ -229,10 +230,7 @@ bool RegisterNodeType(lua_State* L, const char* name, NodeFactory factory)
     return true;
 }
 
-int CreateNode(lua_State* L)
-{
-    return CallProtected<NewNode, CreateNodeStep>(L);
-}
+int CreateNode(lua_State* L) { return CallProtected<NewNode, CreateNodeStep>(L); }
 
 int DeleteNode(lua_State* L)
 {
@@ -258,20 +256,11 @@ int DeleteNode(lua_State* L)
     return 0;
 }
 
-int ListNodes(lua_State* L)
-{
-    return CallProtected<NodeList, ListNodesStep>(L);
-}
+int ListNodes(lua_State* L) { return CallProtected<NodeList, ListNodesStep>(L); }
 
-int NodeType(lua_State* L)
-{
-    return RaiseOnError(L, NodeTypeBody(L));
-}
+int NodeType(lua_State* L) { return RaiseOnError(L, NodeTypeBody(L)); }
 
-int NodeTypeName(lua_State* L)
-{
-    return RaiseOnError(L, NodeTypeNameBody(L));
-}
+int NodeTypeName(lua_State* L) { return RaiseOnError(L, NodeTypeNameBody(L)); }
 
 int NodeExists(lua_State* L)
 {

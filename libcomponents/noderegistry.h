@@ -19,15 +19,15 @@ using NodeFactory = Node* (*)();
 
 struct NodeTypeInfo
 {
-    std::string m_Name;       // also the name of the script global holding m_nId
-    int32_t m_nId = 0;        // 1 for the first registered type, then 2, 3, ...
+    std::string m_Name; // also the name of the script global holding m_nId
+    int32_t m_nId = 0;  // 1 for the first registered type, then 2, 3, ...
     NodeFactory m_pfnCreate = nullptr;
 };
 
-extern std::vector<NodeTypeInfo*> g_NodeTypes;       // owned, in registration order
+extern std::vector<NodeTypeInfo*> g_NodeTypes; // owned, in registration order
 extern int32_t g_nLastTypeId;
-extern std::map<std::string, Node*> g_NodesByName;   // owns the nodes
-extern std::map<int32_t, Node*> g_NodesById;         // the same nodes
+extern std::map<std::string, Node*> g_NodesByName; // owns the nodes
+extern std::map<int32_t, Node*> g_NodesById;       // the same nodes
 extern int32_t g_nLastNodeId;
 
 // Adds a type with the next type number. The name is not checked here

@@ -123,11 +123,8 @@ namespace
 }
 
 const LuaMethod IRender_Methods[] = {
-    {"Render", RenderMethod},
-    {"Enable", EnableMethod},
-    {"Disable", DisableMethod},
-    {"SetOveride", SetOverideMethod},
-    {nullptr, nullptr},
+    {"Render", RenderMethod},         {"Enable", EnableMethod}, {"Disable", DisableMethod},
+    {"SetOveride", SetOverideMethod}, {nullptr, nullptr},
 };
 
 IRender* GetRenderPart(const std::string& name)

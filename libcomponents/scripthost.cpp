@@ -8,15 +8,9 @@
 
 namespace
 {
-    Node* CreateBall()
-    {
-        return new BallNode();
-    }
+    Node* CreateBall() { return new BallNode(); }
 
-    Node* CreateLamp()
-    {
-        return new LampNode();
-    }
+    Node* CreateLamp() { return new LampNode(); }
 }
 
 bool BallNode::QueryInterface(int identifier, void** out)

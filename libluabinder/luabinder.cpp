@@ -12,10 +12,7 @@ int32_t g_nArgs = 0;
 int32_t g_nReturns = 0;
 lua_State* g_pLuaState = nullptr;
 
-void LB_SetState(lua_State* L)
-{
-    g_pLuaState = L;
-}
+void LB_SetState(lua_State* L) { g_pLuaState = L; }
 
 void LB_Register(const char* name, lua_CFunction function)
 {
@@ -72,7 +69,10 @@ int LB_GetArgs(lua_State* L, int expected)
             size_t length = 0;
             const char* text = lua_tolstring(L, i, &length);
             arg.s = new (std::nothrow) char[length + 1];
+            // The assertion's text is reported as written.
+            // clang-format off
             assert(g_aArgs[i-1].s);
+            // clang-format on
             std::memcpy(arg.s, text, length + 1);
             arg.kind = ARG_STRING;
         }
@@ -107,25 +107,13 @@ namespace
     }
 }
 
-int8_t LB_GetChar(int index)
-{
-    return static_cast<int8_t>(static_cast<uint8_t>(LowBits(index)));
-}
+int8_t LB_GetChar(int index) { return static_cast<int8_t>(static_cast<uint8_t>(LowBits(index))); }
 
-int32_t LB_GetInt(int index)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(LowBits(index)));
-}
+int32_t LB_GetInt(int index) { return static_cast<int32_t>(static_cast<uint32_t>(LowBits(index))); }
 
-int16_t LB_GetShort(int index)
-{
-    return static_cast<int16_t>(static_cast<uint16_t>(LowBits(index)));
-}
+int16_t LB_GetShort(int index) { return static_cast<int16_t>(static_cast<uint16_t>(LowBits(index))); }
 
-int32_t LB_GetLong(int index)
-{
-    return LB_GetInt(index);
-}
+int32_t LB_GetLong(int index) { return LB_GetInt(index); }
 
 float LB_GetFloat(int index)
 {
@@ -152,30 +140,15 @@ void LB_PushBool(lua_State* L, int value)
     ++g_nReturns;
 }
 
-void LB_PushChar(lua_State* L, int8_t value)
-{
-    LB_PushDouble(L, value);
-}
+void LB_PushChar(lua_State* L, int8_t value) { LB_PushDouble(L, value); }
 
-void LB_PushInt(lua_State* L, int32_t value)
-{
-    LB_PushDouble(L, value);
-}
+void LB_PushInt(lua_State* L, int32_t value) { LB_PushDouble(L, value); }
 
-void LB_PushShort(lua_State* L, int16_t value)
-{
-    LB_PushDouble(L, value);
-}
+void LB_PushShort(lua_State* L, int16_t value) { LB_PushDouble(L, value); }
 
-void LB_PushLong(lua_State* L, int32_t value)
-{
-    LB_PushDouble(L, value);
-}
+void LB_PushLong(lua_State* L, int32_t value) { LB_PushDouble(L, value); }
 
-void LB_PushFloat(lua_State* L, float value)
-{
-    LB_PushDouble(L, value);
-}
+void LB_PushFloat(lua_State* L, float value) { LB_PushDouble(L, value); }
 
 void LB_PushDouble(lua_State* L, double value)
 {

@@ -35,10 +35,10 @@ struct LB_Arg
     int32_t kind;
 };
 
-extern LB_Arg* g_aArgs;         // index i holds script argument i + 1; null when idle
-extern int32_t g_nArgs;         // entries in g_aArgs; 0 when idle
-extern int32_t g_nReturns;      // pushes since the last successful capture
-extern lua_State* g_pLuaState;  // the state LB_Register defines globals in
+extern LB_Arg* g_aArgs;        // index i holds script argument i + 1; null when idle
+extern int32_t g_nArgs;        // entries in g_aArgs; 0 when idle
+extern int32_t g_nReturns;     // pushes since the last successful capture
+extern lua_State* g_pLuaState; // the state LB_Register defines globals in
 
 void LB_SetState(lua_State* L);
 // Defines (or replaces) the global script function name in g_pLuaState.

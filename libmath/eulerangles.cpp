@@ -11,6 +11,7 @@ XMatrix XEulerAngles::AsMatrix() const
     rz.RotateZ(z);
 
     const XMatrix* sequence[3];
+    // clang-format off
     switch (order)
     {
     case XYZ: sequence[0] = &rx; sequence[1] = &ry; sequence[2] = &rz; break;
@@ -23,6 +24,7 @@ XMatrix XEulerAngles::AsMatrix() const
         assert(0 && "[XEulerAngles::AsMatrix] Invalid rotation order!");
         return XMatrix();
     }
+    // clang-format on
 
     XMatrix result;
     for (const XMatrix* pRotation : sequence)

@@ -26,7 +26,7 @@ enum RotationOrder : int32_t
 class XEulerAngles
 {
 public:
-    float x, y, z;          // degrees
+    float x, y, z; // degrees
     RotationOrder order;
 
     explicit XEulerAngles(RotationOrder o = XYZ) : x(0.0f), y(0.0f), z(0.0f), order(o) {}

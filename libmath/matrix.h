@@ -17,18 +17,18 @@ class XMatrix
 public:
     float m[16];
 
-    XMatrix();                                          // identity
+    XMatrix(); // identity
 
-    XMatrix& operator*=(const XMatrix& b);              // this = this * b; b may be this
-    XMatrix operator*(const XMatrix& b) const;          // this * b
-    XVector operator*(const XVector& v) const;          // all four components, w included
+    XMatrix& operator*=(const XMatrix& b);     // this = this * b; b may be this
+    XMatrix operator*(const XMatrix& b) const; // this * b
+    XVector operator*(const XVector& v) const; // all four components, w included
 
-    XMatrix& RotateX(float degrees);                    // this = this * Rx
-    XMatrix& RotateY(float degrees);                    // this = this * Ry
-    XMatrix& RotateZ(float degrees);                    // this = this * Rz
-    XMatrix& Scale(float sx, float sy, float sz);       // this = this * S
+    XMatrix& RotateX(float degrees);              // this = this * Rx
+    XMatrix& RotateY(float degrees);              // this = this * Ry
+    XMatrix& RotateZ(float degrees);              // this = this * Rz
+    XMatrix& Scale(float sx, float sy, float sz); // this = this * S
     XMatrix& Scale(const XVector& v);
-    XMatrix& Translate(float tx, float ty, float tz);   // this = this * T
+    XMatrix& Translate(float tx, float ty, float tz); // this = this * T
     XMatrix& Translate(const XVector& v);
 
     float Determinant() const;
@@ -59,8 +59,8 @@ inline XMatrix XMatrix::operator*(const XMatrix& b) const
     XMatrix r;
     for (int c = 0; c < 4; ++c)
         for (int row = 0; row < 4; ++row)
-            r.m[4 * c + row] = m[row] * b.m[4 * c] + m[4 + row] * b.m[4 * c + 1] +
-                               m[8 + row] * b.m[4 * c + 2] + m[12 + row] * b.m[4 * c + 3];
+            r.m[4 * c + row] = m[row] * b.m[4 * c] + m[4 + row] * b.m[4 * c + 1] + m[8 + row] * b.m[4 * c + 2] +
+                               m[12 + row] * b.m[4 * c + 3];
     return r;
 }
 
@@ -73,10 +73,12 @@ inline XMatrix& XMatrix::operator*=(const XMatrix& b)
 
 inline XVector XMatrix::operator*(const XVector& v) const
 {
+    // clang-format off
     return XVector(m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12] * v.w,
                    m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13] * v.w,
                    m[2] * v.x + m[6] * v.y + m[10] * v.z + m[14] * v.w,
                    m[3] * v.x + m[7] * v.y + m[11] * v.z + m[15] * v.w);
+    // clang-format on
 }
 
 inline XMatrix XMatrix::Rotation(float degrees, int a, int b, int s, int n)

@@ -25,18 +25,9 @@ namespace
 
 namespace Counter
 {
-    bool QueryFrequency(int64_t& nTicksPerSecond)
-    {
-        return s_pSource->pfnFrequency(&nTicksPerSecond);
-    }
+    bool QueryFrequency(int64_t& nTicksPerSecond) { return s_pSource->pfnFrequency(&nTicksPerSecond); }
 
-    int64_t Read()
-    {
-        return s_pSource->pfnRead();
-    }
+    int64_t Read() { return s_pSource->pfnRead(); }
 
-    void SetSource(const CounterSource* pSource)
-    {
-        s_pSource = pSource ? pSource : &s_SystemSource;
-    }
+    void SetSource(const CounterSource* pSource) { s_pSource = pSource ? pSource : &s_SystemSource; }
 }

@@ -47,10 +47,7 @@ namespace FrameTimer
         s_fLastTime = s_fCurrentTime;
     }
 
-    float GetDelta()
-    {
-        return s_fDelta;
-    }
+    float GetDelta() { return s_fDelta; }
 
     float GetTime()
     {

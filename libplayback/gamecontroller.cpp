@@ -21,7 +21,10 @@ GameController* g_pController = nullptr;
 
 GameControllerFactory::GameControllerFactory()
 {
+    // The assertion's text is reported as written.
+    // clang-format off
     assert(ms_pInstance==NULL);
+    // clang-format on
     ms_pInstance = this;
 }
 
@@ -130,8 +133,8 @@ namespace
         if (nLeft >= 0 && int64_t(nCount) * int64_t(recordSize) > int64_t(nLeft))
         {
             error = std::string("the ") + pKind + " action count " + std::to_string(nCount) + " needs " +
-                    std::to_string(int64_t(nCount) * int64_t(recordSize)) + " bytes but only " +
-                    std::to_string(nLeft) + " are left";
+                    std::to_string(int64_t(nCount) * int64_t(recordSize)) + " bytes but only " + std::to_string(nLeft) +
+                    " are left";
             return false;
         }
 
@@ -143,8 +146,8 @@ namespace
         {
             if (std::fread(record, recordSize, 1, pFile) != 1)
             {
-                error = std::string(pKind) + " action " + std::to_string(i + 1) + " of " +
-                        std::to_string(nCount) + " is cut short";
+                error = std::string(pKind) + " action " + std::to_string(i + 1) + " of " + std::to_string(nCount) +
+                        " is cut short";
                 return false;
             }
             actions.emplace_back();
@@ -172,10 +175,7 @@ bool GameController::AddHoldAction(int16_t id, int16_t key)
     return true;
 }
 
-bool GameController::AddAxisAction(int16_t id, int16_t key)
-{
-    return AddAxisAction(id, key, 0);
-}
+bool GameController::AddAxisAction(int16_t id, int16_t key) { return AddAxisAction(id, key, 0); }
 
 bool GameController::AddAxisAction(int16_t id, int16_t positiveKey, int16_t negativeKey)
 {

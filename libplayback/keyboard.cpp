@@ -22,10 +22,9 @@ namespace
     // Digits with their shifted symbols on a British keyboard; 163 is the
     // pound sign in Latin-1.
     const CharacterKey s_aCharacterKeys[] = {
-        {'0', ')', KEY_0}, {'1', '!', KEY_1}, {'2', '"', KEY_2}, {'3', 163, KEY_3}, {'4', '$', KEY_4},
-        {'5', '%', KEY_5}, {'6', '^', KEY_6}, {'7', '&', KEY_7}, {'8', '*', KEY_8}, {'9', '(', KEY_9},
-        {' ', ' ', KEY_SPACE}, {26, 26, KEY_CTRL_Z}, {13, 13, KEY_ENTER},
-        {'-', '_', KEY_MINUS}, {'=', '+', KEY_EQUALS},
+        {'0', ')', KEY_0},     {'1', '!', KEY_1},    {'2', '"', KEY_2},   {'3', 163, KEY_3},     {'4', '$', KEY_4},
+        {'5', '%', KEY_5},     {'6', '^', KEY_6},    {'7', '&', KEY_7},   {'8', '*', KEY_8},     {'9', '(', KEY_9},
+        {' ', ' ', KEY_SPACE}, {26, 26, KEY_CTRL_Z}, {13, 13, KEY_ENTER}, {'-', '_', KEY_MINUS}, {'=', '+', KEY_EQUALS},
     };
 
     struct SpecialKey
@@ -35,15 +34,12 @@ namespace
     };
 
     const SpecialKey s_aSpecialKeys[] = {
-        {GLUT_KEY_UP, KEY_UP}, {GLUT_KEY_DOWN, KEY_DOWN}, {GLUT_KEY_LEFT, KEY_LEFT}, {GLUT_KEY_RIGHT, KEY_RIGHT},
-        {GLUT_KEY_INSERT, KEY_INSERT}, {GLUT_KEY_HOME, KEY_HOME}, {GLUT_KEY_END, KEY_END},
-        {GLUT_KEY_PAGE_UP, KEY_PAGE_UP}, {GLUT_KEY_PAGE_DOWN, KEY_PAGE_DOWN},
+        {GLUT_KEY_UP, KEY_UP},       {GLUT_KEY_DOWN, KEY_DOWN},       {GLUT_KEY_LEFT, KEY_LEFT},
+        {GLUT_KEY_RIGHT, KEY_RIGHT}, {GLUT_KEY_INSERT, KEY_INSERT},   {GLUT_KEY_HOME, KEY_HOME},
+        {GLUT_KEY_END, KEY_END},     {GLUT_KEY_PAGE_UP, KEY_PAGE_UP}, {GLUT_KEY_PAGE_DOWN, KEY_PAGE_DOWN},
     };
 
-    bool IsDown(int16_t code)
-    {
-        return code != KEY_NONE && g_bKeyDown[uint16_t(code) & 0xFF];
-    }
+    bool IsDown(int16_t code) { return code != KEY_NONE && g_bKeyDown[uint16_t(code) & 0xFF]; }
 
     // Controllers may not be made or destroyed by a key event, so the list
     // is walked as it stands.
@@ -146,10 +142,7 @@ void KeyboardControllerFactory::Update()
         pController->ClearPressed();
 }
 
-KeyboardController::KeyboardController()
-{
-    g_KeyboardControllers.push_back(this);
-}
+KeyboardController::KeyboardController() { g_KeyboardControllers.push_back(this); }
 
 KeyboardController::~KeyboardController()
 {
@@ -193,6 +186,7 @@ void KeyboardController::UpdateAxes(int16_t code)
     {
         if (action.m_nPositiveKey != code && action.m_nNegativeKey != code)
             continue;
-        action.m_fValue = (IsDown(action.m_nPositiveKey) ? 1.0f : 0.0f) + (IsDown(action.m_nNegativeKey) ? -1.0f : 0.0f);
+        action.m_fValue =
+            (IsDown(action.m_nPositiveKey) ? 1.0f : 0.0f) + (IsDown(action.m_nNegativeKey) ? -1.0f : 0.0f);
     }
 }

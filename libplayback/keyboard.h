@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+// clang-format off
 enum KeyCode : int16_t
 {
     KEY_NONE = 0,
@@ -35,6 +36,7 @@ enum KeyCode : int16_t
     KEY_MINUS = 0x103F,
     KEY_EQUALS = 0x1040
 };
+// clang-format on
 
 // Key code of a character as GLUT delivers it; 0 for a character not mapped.
 int16_t TranslateKey(unsigned char c);

@@ -23,9 +23,9 @@
 using namespace ReplayBytes;
 
 const unsigned char g_aReplayMagic[REPLAY_MAGIC_SIZE] = {'P', 'L', 'A', 'Y', 'B', 'A', 'C', 'K',
-                                                          0,   0,   0,   1,   0,   0,   0,   1};
+                                                         0,   0,   0,   1,   0,   0,   0,   1};
 const unsigned char g_aReplayTrailer[REPLAY_TRAILER_SIZE] = {'P', 'L', 'A', 'Y', 'B', 'A', 'C', 'K',
-                                                              ' ', 'S', 'O', 'R', 'T', 'E', 'D', 0};
+                                                             ' ', 'S', 'O', 'R', 'T', 'E', 'D', 0};
 
 float g_fFrameTime = 0.0f;
 
@@ -43,10 +43,7 @@ PlaybackManager* GetPlayback()
     return &s_Playback;
 }
 
-PlaybackManager::~PlaybackManager()
-{
-    Close();
-}
+PlaybackManager::~PlaybackManager() { Close(); }
 
 bool PlaybackManager::StartRecording(const char* pName)
 {
@@ -151,8 +148,7 @@ namespace
         unsigned char tail[REPLAY_TRAILER_SIZE];
         if (nSize >= REPLAY_MAGIC_SIZE + 4 + REPLAY_TRAILER_SIZE &&
             std::fseek(pFile, -long(REPLAY_TRAILER_SIZE), SEEK_END) == 0 &&
-            std::fread(tail, sizeof tail, 1, pFile) == 1 &&
-            std::memcmp(tail, g_aReplayTrailer, sizeof tail) == 0)
+            std::fread(tail, sizeof tail, 1, pFile) == 1 && std::memcmp(tail, g_aReplayTrailer, sizeof tail) == 0)
             return nSize - REPLAY_TRAILER_SIZE;
         return nSize;
     }
@@ -304,8 +300,7 @@ void PlaybackManager::UpdateReplay()
         nFrameSize += Registry::ms_Pointers[i]->GetFrameSize();
     const long nPosition = std::ftell(m_pFile);
     float fFrameTime = 0.0f;
-    if (nPosition < 0 || int64_t(nPosition) + nFrameSize > int64_t(m_nFramesEnd) ||
-        !ReadFloat(m_pFile, fFrameTime))
+    if (nPosition < 0 || int64_t(nPosition) + nFrameSize > int64_t(m_nFramesEnd) || !ReadFloat(m_pFile, fFrameTime))
     {
         FinishReplay();
         return;

@@ -15,7 +15,10 @@
 #include <string>
 
 // Playback type at the start of a header block; controllers are the only kind.
-enum { XPB_Controller = 1 };
+enum
+{
+    XPB_Controller = 1
+};
 
 // Sizes of the fixed parts of the replay file, in bytes.
 enum

@@ -33,15 +33,11 @@ namespace ReplayBytes
         PutInt32(p, int32_t(bits));
     }
 
-    inline int16_t GetInt16(const uint8_t* p)
-    {
-        return int16_t(uint16_t(p[0] | (p[1] << 8)));
-    }
+    inline int16_t GetInt16(const uint8_t* p) { return int16_t(uint16_t(p[0] | (p[1] << 8))); }
 
     inline int32_t GetInt32(const uint8_t* p)
     {
-        return int32_t(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) |
-                       (uint32_t(p[3]) << 24));
+        return int32_t(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24));
     }
 
     inline float GetFloat(const uint8_t* p)

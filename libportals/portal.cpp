@@ -33,10 +33,7 @@ namespace
     const float kGrazingCentreAhead = 0.45f;
 }
 
-const char* VisibilityPassName(VisibilityPass pass)
-{
-    return pass == VisibilityPass::Exact ? "exact" : "designed";
-}
+const char* VisibilityPassName(VisibilityPass pass) { return pass == VisibilityPass::Exact ? "exact" : "designed"; }
 
 bool ParseVisibilityPass(const char* text, VisibilityPass& pass)
 {
@@ -56,10 +53,7 @@ bool Portal::Faces(const XVector& direction) const
     return double(Dot(direction, GetPlane().GetNormal())) < kFacingLimit;
 }
 
-bool Portal::IsSeenFromFront(const XVector& eye) const
-{
-    return GetPlane().Distance(eye) > 0.0f;
-}
+bool Portal::IsSeenFromFront(const XVector& eye) const { return GetPlane().Distance(eye) > 0.0f; }
 
 Plane Portal::PrismSide(size_t i, const XVector& normal) const
 {
@@ -80,7 +74,8 @@ bool Portal::Surrounds(const XVector& point) const
     return true;
 }
 
-ViewClass Portal::ClassifyView(const XVector& eye, const PointList& nearRectangle, PointList& hits, Frustum& prism) const
+ViewClass Portal::ClassifyView(const XVector& eye, const PointList& nearRectangle, PointList& hits,
+                               Frustum& prism) const
 {
     assert(m_Vertices.size() >= 3);
     const Plane plane = GetPlane();

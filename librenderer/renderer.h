@@ -55,7 +55,7 @@ struct FogParams
     float m_fDensity;
     float m_fStart;
     float m_fEnd;
-    int32_t m_nMode;    // FOG_LINEAR, FOG_EXP or FOG_EXP2; any other value keeps the mode
+    int32_t m_nMode; // FOG_LINEAR, FOG_EXP or FOG_EXP2; any other value keeps the mode
 };
 
 struct LightParams
@@ -64,8 +64,8 @@ struct LightParams
     float m_aDiffuse[4];
     float m_aSpecular[4];
     float m_aPosition[4];
-    float m_aSpotDirection[4];  // x, y, z used
-    float m_fSpotCutoff;        // degrees
+    float m_aSpotDirection[4]; // x, y, z used
+    float m_fSpotCutoff;       // degrees
     float m_fSpotExponent;
     float m_fConstantAttenuation;
     float m_fLinearAttenuation;
@@ -79,7 +79,7 @@ struct MaterialParams
     float m_aSpecular[4];
     float m_aEmission[4];
     float m_fShininess;
-    uint32_t m_nTexture;    // texture name; 0 keeps the current binding
+    uint32_t m_nTexture; // texture name; 0 keeps the current binding
     bool m_bFlag;
 };
 
@@ -97,8 +97,8 @@ public:
     virtual void DrawLine(const LineVertex* pPair) = 0;
     virtual void DrawLineLoop(const std::vector<XVector>& points) = 0;
     virtual void DrawLineStrip(const std::vector<XVector>& points) = 0;
-    virtual void DrawTriangle(const RenderVertex* pVertices) = 0;   // three
-    virtual void DrawQuad(const RenderVertex* pVertices) = 0;       // four
+    virtual void DrawTriangle(const RenderVertex* pVertices) = 0; // three
+    virtual void DrawQuad(const RenderVertex* pVertices) = 0;     // four
     virtual void DrawIndexedTriStrip(const IndexList& list) = 0;
     virtual void DrawIndexedTriangles(const IndexList& list) = 0;
     virtual void DrawSolidCube(float size) = 0;

@@ -18,10 +18,7 @@ std::vector<XVector> g_PortalViewPoints;
 int32_t g_nWindowWidth = 1;
 int32_t g_nWindowHeight = 1;
 
-Camera::Camera(Cell* cell) : SceneObject(cell), PointerRegistry<Camera>(this)
-{
-    m_nType = OBJ_CAMERA;
-}
+Camera::Camera(Cell* cell) : SceneObject(cell), PointerRegistry<Camera>(this) { m_nType = OBJ_CAMERA; }
 
 Camera::~Camera() = default;
 
@@ -78,25 +75,13 @@ const XMatrix& Camera::Rotation() const
     return m_Rotation;
 }
 
-XVector Camera::GetForward() const
-{
-    return Rotation() * XVector(0.0f, 0.0f, -1.0f, 1.0f);
-}
+XVector Camera::GetForward() const { return Rotation() * XVector(0.0f, 0.0f, -1.0f, 1.0f); }
 
-XVector Camera::GetUp() const
-{
-    return Rotation() * XVector(0.0f, 1.0f, 0.0f, 1.0f);
-}
+XVector Camera::GetUp() const { return Rotation() * XVector(0.0f, 1.0f, 0.0f, 1.0f); }
 
-void Camera::MoveForward(float distance)
-{
-    m_vPosition += GetForward() * distance;
-}
+void Camera::MoveForward(float distance) { m_vPosition += GetForward() * distance; }
 
-void Camera::MoveUp(float distance)
-{
-    m_vPosition += GetUp() * distance;
-}
+void Camera::MoveUp(float distance) { m_vPosition += GetUp() * distance; }
 
 void Camera::GetPixelViewport(float& x, float& y, float& width, float& height) const
 {

@@ -79,8 +79,8 @@ public:
     void SetPass(VisibilityPass pass) { m_Pass = pass; }
     VisibilityPass GetPass() const { return m_Pass; }
 
-    XVector m_vPrevPosition;     // last position accepted by UpdateCell
-    XEulerAngles m_Angles{XYZ};  // degrees; the controls turn only Y (the yaw)
+    XVector m_vPrevPosition;    // last position accepted by UpdateCell
+    XEulerAngles m_Angles{XYZ}; // degrees; the controls turn only Y (the yaw)
     // The creator sets these with SetProjection and SetViewportFractions; the
     // start values are the application's, so a camera is usable without them.
     float m_fNear = 0.05f;
@@ -90,8 +90,8 @@ public:
     float m_fViewY = 0.0f;
     float m_fViewWidth = 1.0f;
     float m_fViewHeight = 1.0f;
-    std::vector<Cell*> m_VisitedCells;           // in the order entered
-    std::vector<SceneObject*> m_VisibleObjects;  // sorted by address
+    std::vector<Cell*> m_VisitedCells;          // in the order entered
+    std::vector<SceneObject*> m_VisibleObjects; // sorted by address
 
 private:
     void GetPixelViewport(float& x, float& y, float& width, float& height) const;
@@ -149,12 +149,12 @@ private:
     std::deque<VisitFrame> m_VisitFrames;
     size_t m_nDepth = 0;
     VisibilityPass m_Pass = VisibilityPass::Designed;
-    XVector m_vPassForward;  // facing direction, taken at the outermost VisitCell
+    XVector m_vPassForward;               // facing direction, taken at the outermost VisitCell
     mutable XEulerAngles m_RotatedAngles; // the angles m_Rotation was built from
     mutable XMatrix m_Rotation;
     mutable bool m_bRotationBuilt = false;
     Frustum m_ViewFrustum;
-    Frustum m_PortalView;   // the volume through one portal of the camera's own cell
+    Frustum m_PortalView; // the volume through one portal of the camera's own cell
     PointList m_NearRectangle;
     PointList m_ViewPoints;
 };

@@ -60,10 +60,7 @@ bool SceneObject::IsVisible()
     return false;
 }
 
-int32_t SceneObject::GetType()
-{
-    return ENTITY_OBJECT;
-}
+int32_t SceneObject::GetType() { return ENTITY_OBJECT; }
 
 Sphere::Sphere(Cell* cell, const XVector& position) : SceneObject(cell)
 {
@@ -91,7 +88,4 @@ void Sphere::Render()
     glPopMatrix();
 }
 
-int32_t Sphere::GetType()
-{
-    return ENTITY_SPHERE;
-}
+int32_t Sphere::GetType() { return ENTITY_SPHERE; }

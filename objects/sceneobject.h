@@ -58,8 +58,8 @@ public:
     bool IsVisible() override;
     int32_t GetType() override;
 
-    int32_t m_nType = -1;   // each derived class sets its ObjectType; -1 is never inside a frustum
-    XVector m_vPosition;    // (0, 0, 0, 1) until set
+    int32_t m_nType = -1; // each derived class sets its ObjectType; -1 is never inside a frustum
+    XVector m_vPosition;  // (0, 0, 0, 1) until set
     Cell* m_pCell = nullptr;
     float m_fRadius = 0.0f; // bounding-sphere radius; set by the derived class or the creator
 };

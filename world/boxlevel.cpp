@@ -18,9 +18,9 @@ namespace
     // its inward normal.
     struct WallFrame
     {
-        float m_fU0, m_fU1;  // along the wall
-        float m_fFixed;      // the wall's x (west, east) or z (north, south)
-        bool m_bAlongX;      // north and south walls run along x
+        float m_fU0, m_fU1; // along the wall
+        float m_fFixed;     // the wall's x (west, east) or z (north, south)
+        bool m_bAlongX;     // north and south walls run along x
         XVector m_vInward;
     };
 
@@ -58,9 +58,9 @@ namespace
         {
             return;
         }
-        pieces.push_back({{WallPoint(frame, u0, y0), WallPoint(frame, u1, y0), WallPoint(frame, u1, y1),
-                           WallPoint(frame, u0, y1)},
-                          frame.m_vInward});
+        pieces.push_back(
+            {{WallPoint(frame, u0, y0), WallPoint(frame, u1, y0), WallPoint(frame, u1, y1), WallPoint(frame, u0, y1)},
+             frame.m_vInward});
     }
 
     bool Same(const XVector& a, const XVector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
@@ -122,8 +122,7 @@ namespace
                   [](const BoxOpening& a, const BoxOpening& b) { return a.m_fU0 < b.m_fU0; });
 
         const bool wholeWall = openings.size() == 1 && openings[0].m_fU0 == frame.m_fU0 &&
-                               openings[0].m_fU1 == frame.m_fU1 && openings[0].m_fY0 == y0 &&
-                               openings[0].m_fY1 == y1;
+                               openings[0].m_fU1 == frame.m_fU1 && openings[0].m_fY0 == y0 && openings[0].m_fY1 == y1;
         if (wholeWall)
         {
             return true;
@@ -151,10 +150,12 @@ namespace
     {
         const float x0 = cell.m_fX0, x1 = cell.m_fX1, y0 = cell.m_fY0, y1 = cell.m_fY1, z0 = cell.m_fZ0,
                     z1 = cell.m_fZ1;
-        pieces.push_back({{XVector(x0, y0, z0, 1), XVector(x1, y0, z0, 1), XVector(x1, y0, z1, 1), XVector(x0, y0, z1, 1)},
-                          XVector(0, 1, 0, 1)});
-        pieces.push_back({{XVector(x0, y1, z0, 1), XVector(x1, y1, z0, 1), XVector(x1, y1, z1, 1), XVector(x0, y1, z1, 1)},
-                          XVector(0, -1, 0, 1)});
+        pieces.push_back(
+            {{XVector(x0, y0, z0, 1), XVector(x1, y0, z0, 1), XVector(x1, y0, z1, 1), XVector(x0, y0, z1, 1)},
+             XVector(0, 1, 0, 1)});
+        pieces.push_back(
+            {{XVector(x0, y1, z0, 1), XVector(x1, y1, z0, 1), XVector(x1, y1, z1, 1), XVector(x0, y1, z1, 1)},
+             XVector(0, -1, 0, 1)});
         for (BoxWall wall : {WALL_WEST, WALL_EAST, WALL_NORTH, WALL_SOUTH})
         {
             if (!CutWall(cell, wall, pieces, error))
@@ -278,8 +279,7 @@ bool BoxLevel::Connect(size_t a, size_t b, float u0, float u1, float y0, float y
     for (const BoxCell* cell : {&first, &second})
     {
         const WallFrame frame = FrameOf(*cell, cell == &first ? wallA : wallB);
-        if (!(u0 < u1) || !(y0 < y1) || u0 < frame.m_fU0 || u1 > frame.m_fU1 || y0 < cell->m_fY0 ||
-            y1 > cell->m_fY1)
+        if (!(u0 < u1) || !(y0 < y1) || u0 < frame.m_fU0 || u1 > frame.m_fU1 || y0 < cell->m_fY0 || y1 > cell->m_fY1)
         {
             error = "the opening between " + Describe(first) + " and " + Describe(second) + " leaves the wall of " +
                     Describe(*cell);
@@ -436,8 +436,7 @@ std::string BoxLevel::DrawMap() const
 
     std::ostringstream map;
     map.imbue(std::locale::classic());
-    map << "Top-down map (north, -z, is up; one character per unit; x from " << left << ", z from " << top
-        << "):\n";
+    map << "Top-down map (north, -z, is up; one character per unit; x from " << left << ", z from " << top << "):\n";
     for (const std::string& row : rows)
     {
         const size_t end = row.find_last_not_of(' ');
@@ -544,8 +543,8 @@ namespace
             {
                 const float x = spacing * float(i), z = -spacing * float(j);
                 const float height = 5.0f + float((i + 2 * j) % 3);
-                level.AddCell("room_" + std::to_string(i) + "_" + std::to_string(j), x - 9, x - 1, 0, height,
-                              z + 1, z + 9);
+                level.AddCell("room_" + std::to_string(i) + "_" + std::to_string(j), x - 9, x - 1, 0, height, z + 1,
+                              z + 9);
             }
         }
         for (int j = 0; j < rows; ++j)
@@ -574,15 +573,9 @@ namespace
     }
 }
 
-BoxLevel MakeGridLevel(int columns, int rows)
-{
-    return MakeRoomGrid(columns, rows, false);
-}
+BoxLevel MakeGridLevel(int columns, int rows) { return MakeRoomGrid(columns, rows, false); }
 
-BoxLevel MakeStaggeredGridLevel(int columns, int rows)
-{
-    return MakeRoomGrid(columns, rows, true);
-}
+BoxLevel MakeStaggeredGridLevel(int columns, int rows) { return MakeRoomGrid(columns, rows, true); }
 
 BoxLevel MakeWindowLevel()
 {
@@ -641,8 +634,8 @@ BoxLevel MakeMixedLevel(int columns, int rows, unsigned seed)
         {
             const float x = size * float(i), z = -size * float(j);
             heights.push_back(4.0f + float(int(unit() * 5.0f)));
-            level.AddCell("room_" + std::to_string(i) + "_" + std::to_string(j), x - 9, x - 1, 0, heights.back(),
-                          z + 1, z + 9);
+            level.AddCell("room_" + std::to_string(i) + "_" + std::to_string(j), x - 9, x - 1, 0, heights.back(), z + 1,
+                          z + 9);
         }
     }
 

@@ -9,10 +9,7 @@
 
 #include "world/portal.h"
 
-Cell::~Cell()
-{
-    DeletePortals();
-}
+Cell::~Cell() { DeletePortals(); }
 
 void Cell::DeletePortals()
 {

@@ -15,10 +15,7 @@ namespace
     }
 
     // Fibonacci hashing: neighbouring vertex numbers land far apart.
-    size_t Hash(uint64_t key, size_t mask)
-    {
-        return size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
-    }
+    size_t Hash(uint64_t key, size_t mask) { return size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & mask; }
 
     size_t SlotCountFor(size_t edges)
     {
@@ -31,10 +28,7 @@ namespace
     }
 }
 
-EdgeList::EdgeList(size_t expectedEdges) : m_Slots(SlotCountFor(expectedEdges), 0u)
-{
-    m_Edges.reserve(expectedEdges);
-}
+EdgeList::EdgeList(size_t expectedEdges) : m_Slots(SlotCountFor(expectedEdges), 0u) { m_Edges.reserve(expectedEdges); }
 
 size_t EdgeList::Slot(int32_t a, int32_t b) const
 {
@@ -88,7 +82,4 @@ std::vector<Edge> EdgeList::Release()
     return edges;
 }
 
-void AddEdge(int32_t a, int32_t b, EdgeList& edges)
-{
-    edges.Add(a, b);
-}
+void AddEdge(int32_t a, int32_t b, EdgeList& edges) { edges.Add(a, b); }

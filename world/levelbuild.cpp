@@ -27,8 +27,7 @@ namespace
 {
     bool IsFinite(const Plane& plane)
     {
-        return std::isfinite(plane.nx) && std::isfinite(plane.ny) && std::isfinite(plane.nz) &&
-               std::isfinite(plane.d);
+        return std::isfinite(plane.nx) && std::isfinite(plane.ny) && std::isfinite(plane.nz) && std::isfinite(plane.d);
     }
 
     bool CheckPortals(const Cell& cell, std::string& reason)
@@ -129,8 +128,8 @@ namespace
             m_Taken[e] = true;
             reversed.insert(reversed.begin() + std::ptrdiff_t(at), m_Rim[e]);
             const int32_t start = m_Rim[e].m_nFrom;
-            std::vector<End>::iterator end = std::lower_bound(
-                m_Ends.begin(), m_Ends.end(), start, [](const End& a, int32_t v) { return a.m_nVertex < v; });
+            std::vector<End>::iterator end = std::lower_bound(m_Ends.begin(), m_Ends.end(), start,
+                                                              [](const End& a, int32_t v) { return a.m_nVertex < v; });
             if (end == m_Ends.end() || end->m_nVertex != start || end->m_nChain == m_nChain)
             {
                 return;
@@ -148,11 +147,11 @@ namespace
 
         const std::vector<Edge>& m_Rim;
         std::vector<bool> m_Taken;
-        std::vector<uint32_t> m_ByEnd;  // list places sorted by end vertex
-        std::vector<End> m_Ends;        // by vertex
+        std::vector<uint32_t> m_ByEnd; // list places sorted by end vertex
+        std::vector<End> m_Ends;       // by vertex
         using ReadyQueue = std::priority_queue<uint32_t, std::vector<uint32_t>, std::greater<uint32_t>>;
-        ReadyQueue m_Ready;             // lowest list place first
-        size_t m_nFirst = 0;            // no edge before this place is left
+        ReadyQueue m_Ready;  // lowest list place first
+        size_t m_nFirst = 0; // no edge before this place is left
         uint32_t m_nChain = 0;
     };
 }
@@ -355,8 +354,8 @@ bool LoadLevel(const char* fileName, std::vector<Cell>& cells, std::ostream* pPr
         std::string reason;
         if (!CheckPortals(cells[i], reason))
         {
-            std::cerr << "Level file \"" << QuoteText(fileName) << "\", mesh record " << (i + 1) << " \"" << QuoteText(model[i]->m_Name)
-                      << "\": " << reason << std::endl;
+            std::cerr << "Level file \"" << QuoteText(fileName) << "\", mesh record " << (i + 1) << " \""
+                      << QuoteText(model[i]->m_Name) << "\": " << reason << std::endl;
             cells.clear();
             return false;
         }

@@ -80,8 +80,8 @@ namespace
     enum FaceFault
     {
         FACE_SOUND,
-        FACE_BAD_INDEX,  // an index outside the record: the face cannot be built
-        FACE_NO_PLANE,   // the first three points give no plane
+        FACE_BAD_INDEX, // an index outside the record: the face cannot be built
+        FACE_NO_PLANE,  // the first three points give no plane
     };
 
     // What the level build relies on in a face that was read in full.
@@ -102,8 +102,7 @@ namespace
         Plane plane;
         plane.FromPoints(record.m_Vertices[face.m_pIndices[0]], record.m_Vertices[face.m_pIndices[1]],
                          record.m_Vertices[face.m_pIndices[2]]);
-        if (!std::isfinite(plane.nx) || !std::isfinite(plane.ny) || !std::isfinite(plane.nz) ||
-            !std::isfinite(plane.d))
+        if (!std::isfinite(plane.nx) || !std::isfinite(plane.ny) || !std::isfinite(plane.nz) || !std::isfinite(plane.d))
         {
             reason = "its first three points are collinear or repeated and give no plane (start the face at a corner)";
             return FACE_NO_PLANE;
@@ -113,10 +112,7 @@ namespace
 
     // The stream position after the last token, or -1 at the end of the text
     // (where asking for it would fail the stream).
-    std::streamoff EndOfToken(std::istream& in)
-    {
-        return in.eof() ? std::streamoff(-1) : std::streamoff(in.tellg());
-    }
+    std::streamoff EndOfToken(std::istream& in) { return in.eof() ? std::streamoff(-1) : std::streamoff(in.tellg()); }
 }
 
 void SetCount(MeshFace& face, uint32_t count)

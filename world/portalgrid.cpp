@@ -23,12 +23,9 @@ namespace
     constexpr double NEAR_EDGE = 0.125;
     // Far beyond any real level; coordinates past it share the last cell,
     // where floats are so far apart that only equal ones are near.
-    constexpr double CELL_LIMIT = 4611686018427387904.0;  // 2^62
+    constexpr double CELL_LIMIT = 4611686018427387904.0; // 2^62
 
-    bool IsFinite(const XVector& v)
-    {
-        return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-    }
+    bool IsFinite(const XVector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
     // The grid cell along one axis; lower and upper say whether a partner
     // may lie in the cell below or above.
@@ -51,10 +48,7 @@ namespace
     }
 }
 
-bool AreNear(const XVector& a, const XVector& b)
-{
-    return Length(a - b) < LINK_DISTANCE;
-}
+bool AreNear(const XVector& a, const XVector& b) { return Length(a - b) < LINK_DISTANCE; }
 
 bool PortalGrid::Key::operator<(const Key& other) const
 {

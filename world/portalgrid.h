@@ -57,6 +57,6 @@ private:
     size_t FirstNearIn(const Run& run, const XVector& centre, size_t first, size_t best) const;
 
     const std::vector<XVector>& m_Centres;
-    std::vector<uint32_t> m_Order;  // portal numbers grouped by grid cell
-    std::vector<Run> m_Slots;       // open addressing, at most half full
+    std::vector<uint32_t> m_Order; // portal numbers grouped by grid cell
+    std::vector<Run> m_Slots;      // open addressing, at most half full
 };

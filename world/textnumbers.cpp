@@ -16,10 +16,7 @@
 
 namespace
 {
-    bool IsSpace(int c)
-    {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-    }
+    bool IsSpace(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
     // What the sentry does: skips whitespace; false, with the stream failed,
     // when the stream is not good or ends first. c is the first character.
@@ -221,15 +218,9 @@ namespace
     }
 }
 
-bool ReadNumber(std::istream& in, float& value)
-{
-    return ReadFloating<float>(in, value, Convert);
-}
+bool ReadNumber(std::istream& in, float& value) { return ReadFloating<float>(in, value, Convert); }
 
-bool ReadNumber(std::istream& in, double& value)
-{
-    return ReadFloating<double>(in, value, ConvertDouble);
-}
+bool ReadNumber(std::istream& in, double& value) { return ReadFloating<double>(in, value, ConvertDouble); }
 
 bool ReadNumber(std::istream& in, int32_t& value)
 {

@@ -18,7 +18,7 @@ namespace
         bool m_bStart;
         float m_fX, m_fY, m_fZ, m_fYaw;
         std::vector<std::string> m_Glut;
-        std::string m_Error;  // a part of the reason, for COMMAND_ERROR
+        std::string m_Error; // a part of the reason, for COMMAND_ERROR
     };
 
     CommandLine Parse(std::vector<std::string> words, ShellOptions& options, std::string& error)
@@ -41,8 +41,16 @@ TEST(CommandLine, Table)
         {{"--start", "1", "2", "3", "90", "a.mod"}, COMMAND_RUN, "a.mod", true, 1, 2, 3, 90, {}, ""},
         // A word after Z that is no number is the level.
         {{"--start", "1", "2", "3", "a.mod"}, COMMAND_RUN, "a.mod", true, 1, 2, 3, 0, {}, ""},
-        {{"a.mod", "-display", ":7", "-iconic", "--start", "0", "0", "0"}, COMMAND_RUN, "a.mod", true, 0, 0, 0, 0,
-         {"-display", ":7", "-iconic"}, ""},
+        {{"a.mod", "-display", ":7", "-iconic", "--start", "0", "0", "0"},
+         COMMAND_RUN,
+         "a.mod",
+         true,
+         0,
+         0,
+         0,
+         0,
+         {"-display", ":7", "-iconic"},
+         ""},
         {{"--help"}, COMMAND_HELP, "", false, 0, 0, 0, 0, {}, ""},
         {{"a.mod", "--help"}, COMMAND_HELP, "a.mod", false, 0, 0, 0, 0, {}, ""},
         {{"--bogus"}, COMMAND_ERROR, "", false, 0, 0, 0, 0, {}, "unknown option '--bogus'"},
@@ -91,9 +99,9 @@ TEST(CommandLine, UsageListsEveryOptionKeyAndMouseAction)
     std::free(text);
     EXPECT_EQ(0u, usage.find("usage: quorlin [LEVEL] [--start X Y Z [YAW]] [--pass designed|exact] [--help] "
                              "[GLUT options]\n"));
-    for (const char* words : {"--start X Y Z [YAW]", "--pass designed|exact", "--help", "-display DISPLAY", "-geometry WxH+X+Y", "  w / s ",
-                              "  a / d ", "  q / e ", "  c ", "  r ", "  l ", "  p ", "left drag", "middle drag",
-                              "left + middle drag", "right click"})
+    for (const char* words : {"--start X Y Z [YAW]", "--pass designed|exact", "--help", "-display DISPLAY",
+                              "-geometry WxH+X+Y", "  w / s ", "  a / d ", "  q / e ", "  c ", "  r ", "  l ", "  p ",
+                              "left drag", "middle drag", "left + middle drag", "right click"})
         EXPECT_NE(std::string::npos, usage.find(words)) << words;
 }
 

@@ -35,29 +35,28 @@ namespace
     // Two boxes side by side, 10 x 6 x 10 each, faces counter-clockwise seen
     // from inside, open to each other across x = 0. The camera's start point
     // (-5, 3, 5) is the middle of the first.
-    const char* const kBoxLevel =
-        "MESH west\n"
-        "VERTICES 8\nNORMALS 0\nTEXCOORDS 0\nFACES 5\n"
-        "VERTEXLIST\n"
-        "-10 0 0  -10 0 10  0 0 10  0 0 0\n"
-        "-10 6 0  0 6 0  0 6 10  -10 6 10\n"
-        "NORMALLIST\nTEXCOORDLIST\n"
-        "FACE 4 MATERIAL 0  0 0 0  1 0 0  2 0 0  3 0 0\n"
-        "FACE 4 MATERIAL 0  4 0 0  5 0 0  6 0 0  7 0 0\n"
-        "FACE 4 MATERIAL 0  0 0 0  3 0 0  5 0 0  4 0 0\n"
-        "FACE 4 MATERIAL 0  1 0 0  7 0 0  6 0 0  2 0 0\n"
-        "FACE 4 MATERIAL 0  0 0 0  4 0 0  7 0 0  1 0 0\n"
-        "MESH east\n"
-        "VERTICES 8\nNORMALS 0\nTEXCOORDS 0\nFACES 5\n"
-        "VERTEXLIST\n"
-        "0 0 0  0 0 10  10 0 10  10 0 0\n"
-        "0 6 0  10 6 0  10 6 10  0 6 10\n"
-        "NORMALLIST\nTEXCOORDLIST\n"
-        "FACE 4 MATERIAL 0  0 0 0  1 0 0  2 0 0  3 0 0\n"
-        "FACE 4 MATERIAL 0  4 0 0  5 0 0  6 0 0  7 0 0\n"
-        "FACE 4 MATERIAL 0  0 0 0  3 0 0  5 0 0  4 0 0\n"
-        "FACE 4 MATERIAL 0  1 0 0  7 0 0  6 0 0  2 0 0\n"
-        "FACE 4 MATERIAL 0  3 0 0  2 0 0  6 0 0  5 0 0\n";
+    const char* const kBoxLevel = "MESH west\n"
+                                  "VERTICES 8\nNORMALS 0\nTEXCOORDS 0\nFACES 5\n"
+                                  "VERTEXLIST\n"
+                                  "-10 0 0  -10 0 10  0 0 10  0 0 0\n"
+                                  "-10 6 0  0 6 0  0 6 10  -10 6 10\n"
+                                  "NORMALLIST\nTEXCOORDLIST\n"
+                                  "FACE 4 MATERIAL 0  0 0 0  1 0 0  2 0 0  3 0 0\n"
+                                  "FACE 4 MATERIAL 0  4 0 0  5 0 0  6 0 0  7 0 0\n"
+                                  "FACE 4 MATERIAL 0  0 0 0  3 0 0  5 0 0  4 0 0\n"
+                                  "FACE 4 MATERIAL 0  1 0 0  7 0 0  6 0 0  2 0 0\n"
+                                  "FACE 4 MATERIAL 0  0 0 0  4 0 0  7 0 0  1 0 0\n"
+                                  "MESH east\n"
+                                  "VERTICES 8\nNORMALS 0\nTEXCOORDS 0\nFACES 5\n"
+                                  "VERTEXLIST\n"
+                                  "0 0 0  0 0 10  10 0 10  10 0 0\n"
+                                  "0 6 0  10 6 0  10 6 10  0 6 10\n"
+                                  "NORMALLIST\nTEXCOORDLIST\n"
+                                  "FACE 4 MATERIAL 0  0 0 0  1 0 0  2 0 0  3 0 0\n"
+                                  "FACE 4 MATERIAL 0  4 0 0  5 0 0  6 0 0  7 0 0\n"
+                                  "FACE 4 MATERIAL 0  0 0 0  3 0 0  5 0 0  4 0 0\n"
+                                  "FACE 4 MATERIAL 0  1 0 0  7 0 0  6 0 0  2 0 0\n"
+                                  "FACE 4 MATERIAL 0  3 0 0  2 0 0  6 0 0  5 0 0\n";
 
     void PressKey(unsigned char key) { glrecord::g_pfnKeyboard(key, 0, 0); }
     void ReleaseKey(unsigned char key) { glrecord::g_pfnKeyboardUp(key, 0, 0); }
@@ -145,7 +144,8 @@ protected:
 
 TEST_F(ShellTest, StartUpBuildsTheLevelCameraAndBindings)
 {
-    EXPECT_EQ(ms_StartUpPrinted, "\nEDGES At start 12\nEDGES At end 4\n\nEDGES At start 12\nEDGES At end 4\nFoundMatch\n");
+    EXPECT_EQ(ms_StartUpPrinted,
+              "\nEDGES At start 12\nEDGES At end 4\n\nEDGES At start 12\nEDGES At end 4\nFoundMatch\n");
     ASSERT_EQ(g_Cells.size(), 2u);
     ASSERT_EQ(g_Cells[0].m_Portals.size(), 1u);
     EXPECT_EQ(g_Cells[0].m_Portals[0]->GetLinkedCell(), &g_Cells[1]);
@@ -175,11 +175,9 @@ TEST(HeadUpText, FramesPerSecondAndSphereCount)
         int spheres;
         const char* text;
     } cases[] = {
-        {0.5f, 0, "2.000000  0"},
-        {0.25f, 7, "4.000000  7"},
+        {0.5f, 0, "2.000000  0"},       {0.25f, 7, "4.000000  7"},
         {0.00001f, 3, "100.000002  3"}, // at the guard: counted as 0.01 s
-        {0.0f, 0, "100.000002  0"},
-        {-1.0f, 0, "100.000002  0"},
+        {0.0f, 0, "100.000002  0"},     {-1.0f, 0, "100.000002  0"},
     };
     for (const auto& c : cases)
     {
@@ -201,12 +199,10 @@ TEST_F(ShellTest, MouseDragsSteerTheOverview)
         int dx, dy;
         float zoom, rotX, rotY, panX, panY;
     } cases[] = {
-        {true, true, 20, 0, -1.0f, 0, 0, 0, 0},   // left and middle: zoom
-        {true, false, 0, 10, 0, 5.0f, 0, 0, 0},   // left: rotate
-        {true, false, -4, 0, 0, 0, -2.0f, 0, 0},
-        {false, true, 0, 10, 0, 0, 0, 0, -0.5f},  // middle: pan
-        {false, true, 20, 0, 0, 0, 0, 1.0f, 0},
-        {false, false, 50, 50, 0, 0, 0, 0, 0},    // no button: nothing
+        {true, true, 20, 0, -1.0f, 0, 0, 0, 0},                                           // left and middle: zoom
+        {true, false, 0, 10, 0, 5.0f, 0, 0, 0},                                           // left: rotate
+        {true, false, -4, 0, 0, 0, -2.0f, 0, 0}, {false, true, 0, 10, 0, 0, 0, 0, -0.5f}, // middle: pan
+        {false, true, 20, 0, 0, 0, 0, 1.0f, 0},  {false, false, 50, 50, 0, 0, 0, 0, 0},   // no button: nothing
     };
     for (const auto& c : cases)
     {

@@ -24,8 +24,8 @@ namespace
     // A box cell with its faces wound counter-clockwise seen from inside; the
     // wall at x = x1 is left open when openEast, the wall at x = x0 when
     // openWest.
-    std::string Box(const std::string& name, float x0, float x1, float y0, float y1, float z0, float z1,
-                    bool openWest, bool openEast)
+    std::string Box(const std::string& name, float x0, float x1, float y0, float y1, float z0, float z1, bool openWest,
+                    bool openEast)
     {
         const float corners[8][3] = {{x0, y0, z0}, {x0, y0, z1}, {x1, y0, z1}, {x1, y0, z0},
                                      {x0, y1, z0}, {x1, y1, z0}, {x1, y1, z1}, {x0, y1, z1}};
@@ -34,8 +34,8 @@ namespace
             faces.push_back("0 4 7 1");
         if (!openEast)
             faces.push_back("3 2 6 5");
-        std::string text = "MESH " + name + " VERTICES 8 NORMALS 0 TEXCOORDS 0 FACES " +
-                           std::to_string(faces.size()) + " POSITIONS\n";
+        std::string text =
+            "MESH " + name + " VERTICES 8 NORMALS 0 TEXCOORDS 0 FACES " + std::to_string(faces.size()) + " POSITIONS\n";
         for (const auto& c : corners)
             text += std::to_string(c[0]) + " " + std::to_string(c[1]) + " " + std::to_string(c[2]) + "\n";
         text += "NORMALLIST TEXCOORDLIST\n";
@@ -73,7 +73,8 @@ namespace
 
 TEST(Start, TheUsualPointWhenTheFirstCellHoldsIt)
 {
-    std::vector<Cell> cells = Load(Box("west", -10, 0, 0, 6, 0, 10, false, true) + Box("east", 0, 10, 0, 6, 0, 10, true, false));
+    std::vector<Cell> cells =
+        Load(Box("west", -10, 0, 0, 6, 0, 10, false, true) + Box("east", 0, 10, 0, 6, 0, 10, true, false));
     StartPlace place;
     std::string note, error;
     ASSERT_TRUE(ChooseStart(cells, ShellOptions(), place, note, error));
@@ -105,7 +106,8 @@ TEST(Start, OtherwiseTheFirstCellsCentreAtEyeHeightWithANote)
 
 TEST(Start, AGivenPointStartsInTheCellThatHoldsIt)
 {
-    std::vector<Cell> cells = Load(Box("west", -10, 0, 0, 6, 0, 10, false, true) + Box("east", 0, 10, 0, 6, 0, 10, true, false));
+    std::vector<Cell> cells =
+        Load(Box("west", -10, 0, 0, 6, 0, 10, false, true) + Box("east", 0, 10, 0, 6, 0, 10, true, false));
     StartPlace place;
     std::string note, error;
     ASSERT_TRUE(ChooseStart(cells, StartAt(7, 1.5f, 2, 90), place, note, error));

@@ -59,7 +59,8 @@ TEST(Levels, BothOrdersBuildTheSameLevelAndAWarmPassAllocatesNothing)
 {
     LevelRow neighbour, random;
     std::string error;
-    const bool measured = MeasureLevel(6, false, 200, 1, neighbour, error) && MeasureLevel(6, true, 200, 1, random, error);
+    const bool measured =
+        MeasureLevel(6, false, 200, 1, neighbour, error) && MeasureLevel(6, true, 200, 1, random, error);
     ASSERT_TRUE(measured) << error;
 
     EXPECT_EQ(neighbour.m_nCells, 96u);
@@ -82,8 +83,17 @@ TEST(Levels, BothOrdersBuildTheSameLevelAndAWarmPassAllocatesNothing)
     const std::regex key("\"([a-z_]+)\":");
     for (std::sregex_iterator it(json.begin(), json.end(), key), end; it != end; ++it)
         keys.push_back((*it)[1]);
-    const std::vector<std::string> row = {"level", "order", "cells", "portals", "read_ms", "build_ms",
-                                          "pass_median_ns", "pass_median_cold_ns", "cells_per_pass", "culled", "allocations_per_pass"};
+    const std::vector<std::string> row = {"level",
+                                          "order",
+                                          "cells",
+                                          "portals",
+                                          "read_ms",
+                                          "build_ms",
+                                          "pass_median_ns",
+                                          "pass_median_cold_ns",
+                                          "cells_per_pass",
+                                          "culled",
+                                          "allocations_per_pass"};
     std::vector<std::string> expected = row;
     expected.insert(expected.end(), row.begin(), row.end());
     EXPECT_EQ(keys, expected) << json;

@@ -127,10 +127,24 @@ TEST(Timedemo, JsonHasExactlyTheListedKeys)
     const std::regex key("\"([a-z_0-9]+)\":");
     for (std::sregex_iterator it(json.begin(), json.end(), key), end; it != end; ++it)
         keys.push_back((*it)[1]);
-    const std::vector<std::string> expected = {
-        "frames", "cells_per_frame", "mean", "max", "objects_per_frame", "mean", "max", "portals_per_frame",
-        "plane_evals_per_frame", "pass_ns", "min", "median", "p99", "max", "ns_per_plane_eval", "final_position",
-        "final_yaw", "final_cell"};
+    const std::vector<std::string> expected = {"frames",
+                                               "cells_per_frame",
+                                               "mean",
+                                               "max",
+                                               "objects_per_frame",
+                                               "mean",
+                                               "max",
+                                               "portals_per_frame",
+                                               "plane_evals_per_frame",
+                                               "pass_ns",
+                                               "min",
+                                               "median",
+                                               "p99",
+                                               "max",
+                                               "ns_per_plane_eval",
+                                               "final_position",
+                                               "final_yaw",
+                                               "final_cell"};
     EXPECT_EQ(keys, expected) << json;
     EXPECT_NE(json.find("\"frames\": " + std::to_string(result.m_Frames.size()) + ","), std::string::npos);
     EXPECT_NE(json.find("\"final_position\": [-5.82623911, 2.37439585, 0.385139883]"), std::string::npos) << json;

@@ -56,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                   "the replayed frame time is not a time");
             if (GameController* controller = g_pController)
             {
-                for (int16_t id : {int16_t(-1), int16_t(0), int16_t(1), int16_t(2), int16_t(3), int16_t(4),
-                                   int16_t(5), int16_t(6), int16_t(7), int16_t(32767)})
+                for (int16_t id : {int16_t(-1), int16_t(0), int16_t(1), int16_t(2), int16_t(3), int16_t(4), int16_t(5),
+                                   int16_t(6), int16_t(7), int16_t(32767)})
                 {
                     const float axis = controller->GetAxis(id);
                     Check(axis >= -1.0f && axis <= 1.0f, "an axis reads outside -1..1");

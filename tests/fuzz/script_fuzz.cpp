@@ -195,7 +195,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     lua_State* L = lua_newstate(LimitedAlloc, &s_Budget);
     if (!L)
         return 0;
-    if (lua_cpcall(L, [](lua_State* state) { return SetUp(state); }, nullptr) == 0)
+    if (lua_cpcall(
+            L, [](lua_State* state) { return SetUp(state); }, nullptr) == 0)
     {
         lua_sethook(L, CountWork, HOOK_EVENTS, HOOK_INTERVAL);
         if (luaL_loadbuffer(L, reinterpret_cast<const char*>(data), size, "fuzz") == 0)

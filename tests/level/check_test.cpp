@@ -50,28 +50,39 @@ namespace
     struct FaultCase
     {
         const char* m_szFixture;
-        const char* m_szCell;   // as the finding names it
-        const char* m_szWords;  // what the finding must say
+        const char* m_szCell;  // as the finding names it
+        const char* m_szWords; // what the finding must say
     };
 
     const FaultCase kFaults[] = {
-        {"unlinked.mod", "cell 1 'west'", "has no twin (no opening of a later cell has its centre within 0.1): the nearest is 0.13 away from cell 2 'east' opening 1 at (0, 3, 5.13)"},
+        {"unlinked.mod", "cell 1 'west'",
+         "has no twin (no opening of a later cell has its centre within 0.1): the nearest is 0.13 away from cell 2 "
+         "'east' opening 1 at (0, 3, 5.13)"},
         {"unlinked.mod", "cell 2 'east'", "the nearest is 0.13 away from cell 1 'west' opening 1 at (0, 3, 5)"},
-        {"shared_twin.mod", "cell 3 'east'", "opening 1 is claimed as twin by 2 openings: cell 1 'west_north' opening 1 (0.09 away) and cell 2 'west_south' opening 1 (0.09 away)"},
+        {"shared_twin.mod", "cell 3 'east'",
+         "opening 1 is claimed as twin by 2 openings: cell 1 'west_north' opening 1 (0.09 away) and cell 2 "
+         "'west_south' opening 1 (0.09 away)"},
         {"open_rim.mod", "cell 1 'west'", "rim edges do not close into one loop"},
         {"open_rim.mod", "cell 1 'west'", "face 1 is wound the wrong way"},
         {"bent_opening.mod", "cell 1 'west'", "opening 1 is not flat: its point (0.5, 0, 10) lies 0.5 off the plane"},
-        {"collinear_face.mod", "cell 1 'west'", "face 1: its first three points are collinear or repeated and give no plane"},
+        {"collinear_face.mod", "cell 1 'west'",
+         "face 1: its first three points are collinear or repeated and give no plane"},
         {"nearly_collinear_face.mod", "cell 1 'west'", "face 1: its first three points are all but collinear"},
         {"wrong_winding.mod", "cell 2 'east'", "face 5 is wound the wrong way: its normal faces out of the cell"},
         {"not_convex.mod", "cell 1 'corner'", "the cell is not convex: the plane of face"},
         {"overused_edge.mod", "cell 1 'box'", "edge 1-0 (0, 0, 10)-(0, 0, 0) is used by 3 faces"},
         {"overused_edge.mod", "cell 1 'box'", "edge 2-1 (10, 0, 10)-(0, 0, 10) is used by 3 faces"},
-        {"t_junction.mod", "cell 1 'west'", "vertex 8 (-10, 0, 5) lies on edge 1-0 (-10, 0, 10)-(-10, 0, 0) but the faces along that edge do not pass through it (a T-junction)"},
+        {"t_junction.mod", "cell 1 'west'",
+         "vertex 8 (-10, 0, 5) lies on edge 1-0 (-10, 0, 10)-(-10, 0, 0) but the faces along that edge do not pass "
+         "through it (a T-junction)"},
         {"t_junction.mod", "cell 1 'west'", "opening 1: its first three rim points are collinear and give no plane"},
         {"twin_shape.mod", "cell 1 'west'", "opening 1 and its twin, cell 2 'east' opening 1, differ in shape"},
-        {"misspelt_tag.mod", "cell 1 'west'", "117 words after the record are skipped: 'MSEH east VERTICES 8 NORMALS 0 TEXCOORDS 0 ...' (a misspelt record tag?"},
-        {"extra_face.mod", "cell 1 'west'", "16 words after the record are skipped: 'FACE 4 MATERIAL 0 3 0 0 2 ...' (more faces than the record's face count says?)"},
+        {"misspelt_tag.mod", "cell 1 'west'",
+         "117 words after the record are skipped: 'MSEH east VERTICES 8 NORMALS 0 TEXCOORDS 0 ...' (a misspelt record "
+         "tag?"},
+        {"extra_face.mod", "cell 1 'west'",
+         "16 words after the record are skipped: 'FACE 4 MATERIAL 0 3 0 0 2 ...' (more faces than the record's face "
+         "count says?)"},
         {"no_faces.mod", "cell 2 'empty'", "the record has no faces"},
         {"repeated_record.mod", "cell 3 'east'", "the record repeats cell 2 'east'"},
         {"huge_coordinate.mod", "cell 1 'west'", "vertex 2 (30000, 0, 10) lies 30000 out along an axis"},
@@ -105,9 +116,8 @@ TEST(Check, FindingLinesNameTheFileAndTheRecordsLineAndEndWithASummary)
 
 TEST(Check, SoundLevelsHaveNoFinding)
 {
-    for (const std::string& path :
-         {std::string(QUORLIN_SOURCE_DIR) + "/levels/TestLevel.mod", kFixtures + "sound.mod",
-          kFixtures + "away_from_origin.mod"})
+    for (const std::string& path : {std::string(QUORLIN_SOURCE_DIR) + "/levels/TestLevel.mod", kFixtures + "sound.mod",
+                                    kFixtures + "away_from_origin.mod"})
     {
         const Checked checked = Check(path);
         EXPECT_EQ(CHECK_SOUND, checked.m_nStatus) << checked.Text();
@@ -144,7 +154,8 @@ TEST(Check, CommentLinesAreNotSkippedText)
     EXPECT_EQ(CHECK_FAULTS, status);
     // A record tag inside a comment still opens a record: the reader knows no
     // comments, only skipped words.
-    EXPECT_NE(std::string::npos, out.str().find("text.mod:2: cell 1 'in': the vertex count cannot be read")) << out.str();
+    EXPECT_NE(std::string::npos, out.str().find("text.mod:2: cell 1 'in': the vertex count cannot be read"))
+        << out.str();
     EXPECT_NE(std::string::npos, out.str().find("text.mod:3: cell 2 'a': the record has no faces")) << out.str();
     EXPECT_NE(std::string::npos, out.str().find("text.mod:4: cell 2 'a': 6 words after the record are skipped: "
                                                 "'trailing words # not a comment'"))
@@ -158,14 +169,15 @@ TEST(Check, JsonHoldsTheSameFindings)
     const Checked json = Check(kFixtures + "loader_faults.mod", true);
     EXPECT_EQ(text.m_nStatus, json.m_nStatus);
     const std::string document = json.Text();
-    EXPECT_EQ(0u, document.find("{\"file\": \"" + kFixtures + "loader_faults.mod\", \"status\": \"faults\", \"cells\": 4, \"findings\": ["));
-    EXPECT_NE(std::string::npos,
-              document.find("{\"cell\": 2, \"name\": \"negative\", \"line\": 34, \"kind\": \"loader\", \"text\": \"the normal count -2 is negative\"}"))
+    EXPECT_EQ(0u, document.find("{\"file\": \"" + kFixtures +
+                                "loader_faults.mod\", \"status\": \"faults\", \"cells\": 4, \"findings\": ["));
+    EXPECT_NE(std::string::npos, document.find("{\"cell\": 2, \"name\": \"negative\", \"line\": 34, \"kind\": "
+                                               "\"loader\", \"text\": \"the normal count -2 is negative\"}"))
         << document;
-    EXPECT_NE(std::string::npos, document.find("\"summary\": \"" + kFixtures + "loader_faults.mod: 4 findings in 4 of 4 cells\"}"));
+    EXPECT_NE(std::string::npos,
+              document.find("\"summary\": \"" + kFixtures + "loader_faults.mod: 4 findings in 4 of 4 cells\"}"));
 
     std::ostringstream out;
     EXPECT_EQ(CHECK_UNREADABLE, CheckLevelText("", "say \"\\\n.mod", out, true));
-    EXPECT_EQ(0u, out.str().find("{\"file\": \"say \\\"\\\\\\u000a.mod\", \"status\": \"unreadable\""))
-        << out.str();
+    EXPECT_EQ(0u, out.str().find("{\"file\": \"say \\\"\\\\\\u000a.mod\", \"status\": \"unreadable\"")) << out.str();
 }

@@ -76,7 +76,8 @@ TEST(Export, ThenImportGivesBackTheSameCells)
         {"shipped", std::string(QUORLIN_SOURCE_DIR) + "/levels/TestLevel.mod"},
         {"grid", leveltest::WriteScratch("grid.mod", LevelText(MakeGridLevel(3, 2)))},
         {"odd values", leveltest::WriteScratch("odd.mod", LevelText(odd))},
-        {"imported scene", leveltest::WriteScratch("scene.mod", ImportedText(leveltest::FixturePath("three_rooms.obj")))},
+        {"imported scene",
+         leveltest::WriteScratch("scene.mod", ImportedText(leveltest::FixturePath("three_rooms.obj")))},
     };
     for (const auto& level : levels)
     {
@@ -114,7 +115,8 @@ TEST(Export, CommandWritesOneObjectPerCellOrRefusesInOneLine)
     EXPECT_EQ(objects, 16u);
     EXPECT_NE(shipped.m_Out.find("\no hall\nv -9 0 1\n"), std::string::npos);
 
-    const std::string broken = leveltest::WriteScratch("broken.mod", "MESH a V 3 N 0 T 0 F 1 P 0 0 0 1 0 0 0 1 0 NL TL FACE 3 M 0 0 0 0 1 0 0 7 0 0\n");
+    const std::string broken = leveltest::WriteScratch(
+        "broken.mod", "MESH a V 3 N 0 T 0 F 1 P 0 0 0 1 0 0 0 1 0 NL TL FACE 3 M 0 0 0 0 1 0 0 7 0 0\n");
     const struct
     {
         std::vector<std::string> m_Args;

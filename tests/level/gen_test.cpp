@@ -51,8 +51,13 @@ TEST(Gen, UsageOnStdoutForHelpAndOnStderrForMistakes)
     EXPECT_EQ(0u, out.find("usage: quorlin-level gen --shipped"));
     EXPECT_EQ("", err);
 
-    const std::vector<std::vector<std::string>> mistakes = {
-        {}, {"--grid", "0", "3"}, {"--grid", "401", "1"}, {"--shuffle", "-1", "--grid", "2", "2"}, {"--grid", "2"}, {"--shipped", "--grid", "2", "2"}, {"--bogus"}};
+    const std::vector<std::vector<std::string>> mistakes = {{},
+                                                            {"--grid", "0", "3"},
+                                                            {"--grid", "401", "1"},
+                                                            {"--shuffle", "-1", "--grid", "2", "2"},
+                                                            {"--grid", "2"},
+                                                            {"--shipped", "--grid", "2", "2"},
+                                                            {"--bogus"}};
     for (const std::vector<std::string>& words : mistakes)
     {
         EXPECT_EQ(2, Gen(words, out, err));

@@ -187,7 +187,8 @@ TEST(Import, FacesAreWoundInwardStartAtAPlaneAndShareCorners)
 
     // Every face with its own four vertices, as some exporters write them.
     std::string ownCorners = "o Cube\n";
-    const float corners[8][3] = {{0, 0, 0}, {2, 0, 0}, {2, 0, 2}, {0, 0, 2}, {0, 2, 0}, {2, 2, 0}, {2, 2, 2}, {0, 2, 2}};
+    const float corners[8][3] = {{0, 0, 0}, {2, 0, 0}, {2, 0, 2}, {0, 0, 2},
+                                 {0, 2, 0}, {2, 2, 0}, {2, 2, 2}, {0, 2, 2}};
     for (const auto& face : kCubeFaces)
         for (int v : face)
             ownCorners += "v " + std::to_string(corners[v - 1][0]) + " " + std::to_string(corners[v - 1][1]) + " " +
@@ -262,7 +263,8 @@ TEST(Import, BadObjIsRefusedInOneLine)
     const char* const triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
     std::string manyCorners = "o Disc\n";
     for (int i = 0; i < 300; ++i)
-        manyCorners += "v " + std::to_string(std::cos(i * 0.0209)) + " 0 " + std::to_string(std::sin(i * 0.0209)) + "\n";
+        manyCorners +=
+            "v " + std::to_string(std::cos(i * 0.0209)) + " 0 " + std::to_string(std::sin(i * 0.0209)) + "\n";
     manyCorners += "f";
     for (int i = 1; i <= 300; ++i)
         manyCorners += " " + std::to_string(i);

@@ -115,10 +115,10 @@ TEST(Map, PassFromOtherPlacesFollowsTheDoorsTheCameraFaces)
         std::vector<std::string> m_Camera;
         std::vector<size_t> m_Entered;
     } cases[] = {
-        {{"--camera", "4", "2", "6", "0"}, {0, 1, 2}},       // in the room, facing the door north
-        {{"--camera", "4", "2", "6", "180"}, {0}},           // facing the room's south wall
-        {{"--camera", "4", "2", "-10", "180"}, {2, 1, 0}},   // in the hall, facing back south
-        {{"--camera", "4", "2", "-3", "90"}, {1}},           // in the corridor, facing its west wall
+        {{"--camera", "4", "2", "6", "0"}, {0, 1, 2}},     // in the room, facing the door north
+        {{"--camera", "4", "2", "6", "180"}, {0}},         // facing the room's south wall
+        {{"--camera", "4", "2", "-10", "180"}, {2, 1, 0}}, // in the hall, facing back south
+        {{"--camera", "4", "2", "-3", "90"}, {1}},         // in the corridor, facing its west wall
     };
     for (const auto& c : cases)
     {
@@ -165,7 +165,8 @@ TEST(Map, PortalsAreGreenWhenLinkedAndRedWhenNot)
 TEST(Map, RefusesWhatGivesNoPlanInOneLine)
 {
     const std::string svgPath = leveltest::ScratchPath("refused.svg");
-    const std::string broken = leveltest::WriteScratch("broken.mod", "MESH a V 3 N 0 T 0 F 1 P 0 0 0 1 0 0 0 1 0 NL TL FACE 3 M 0 0 0 0 1 0 0 7 0 0\n");
+    const std::string broken = leveltest::WriteScratch(
+        "broken.mod", "MESH a V 3 N 0 T 0 F 1 P 0 0 0 1 0 0 0 1 0 NL TL FACE 3 M 0 0 0 0 1 0 0 7 0 0\n");
     const struct
     {
         std::vector<std::string> m_Args;

@@ -10,10 +10,7 @@
 
 namespace
 {
-    std::vector<IRender*> Listed(std::initializer_list<IRender*> parts)
-    {
-        return std::vector<IRender*>(parts);
-    }
+    std::vector<IRender*> Listed(std::initializer_list<IRender*> parts) { return std::vector<IRender*>(parts); }
 }
 
 TEST(RenderListTest, NewPartIsListedOnceAndEnableDoesNotRepeatIt)

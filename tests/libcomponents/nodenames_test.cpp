@@ -32,8 +32,8 @@ TEST_F(NodeNamesTest, SameNamesAsTheRuleThroughCreationsAndDeletions)
 {
     // Requested names that are each other's numbered forms (x, x1, x11,
     // x110), type names, names with leading zeros and the empty name.
-    const std::vector<std::string> requests = {"x",    "x1",  "x11", "x110", "x01", "x0", "Ball", "Ball1",
-                                               "Ball12", "Lamp", "",   "1",    "12",  "y",  "y9"};
+    const std::vector<std::string> requests = {"x",      "x1",   "x11", "x110", "x01", "x0", "Ball", "Ball1",
+                                               "Ball12", "Lamp", "",    "1",    "12",  "y",  "y9"};
     std::mt19937 random(21);
     std::uniform_int_distribution<size_t> pick(0, requests.size() - 1);
     std::uniform_int_distribution<int> action(0, 99);

@@ -98,7 +98,8 @@ TEST_F(ReentryTest, ListNodesWhileAFinalizerDeletesTheNodes)
 {
     // The listing shows the nodes as they were when it began, in name order,
     // even when a finalizer run by one of its pushes deletes them all.
-    ASSERT_EQ(Run("function refill() for i = 1, 300 do if not NodeExists('n' .. i) then CreateNode(Ball, 'n' .. i) end end end\n"
+    ASSERT_EQ(Run("function refill() for i = 1, 300 do if not NodeExists('n' .. i) then CreateNode(Ball, 'n' .. i) end "
+                  "end end\n"
                   "hits = 0\n"
                   "for round = 1, 40 do\n"
                   "  refill() trap(delete_all) eager()\n"

@@ -136,7 +136,8 @@ TEST_F(RegistryTest, NodeTypeAndNodeTypeNameErrors)
         {"NodeTypeName(nil)", "error: [ERROR] NodeType Expects a string...."},
         {"NodeType('c')", "error: [ERROR] Unknown Node\n"},
         {"NodeTypeName('c')", "error: [ERROR] Unknown Node\n"},
-        {"NodeExists('b'), NodeExists(5), NodeExists('c'), NodeExists(), NodeExists({})", "true,true,false,false,false"},
+        {"NodeExists('b'), NodeExists(5), NodeExists('c'), NodeExists(), NodeExists({})",
+         "true,true,false,false,false"},
     };
     for (const Case& c : cases)
     {
@@ -197,8 +198,10 @@ TEST_F(RegistryTest, LongNamesHaveNoLengthLimit)
     ASSERT_EQ(Run("long = string.rep('n', 2000) CreateNode(Lamp, long)"), "");
     EXPECT_EQ(Eval("CreateNode(Lamp, long) == long .. '1'"), "true");
     EXPECT_EQ(Eval("CreateNode(" + type + ")"), type + "1");
-    ASSERT_EQ(Run("function " + type + "_draw(name) drawn = name end\n"
-                  "IRender.SetOveride('" + type + "1', '" + type + "_draw') RenderAll()"),
+    ASSERT_EQ(Run("function " + type +
+                  "_draw(name) drawn = name end\n"
+                  "IRender.SetOveride('" +
+                  type + "1', '" + type + "_draw') RenderAll()"),
               "");
     EXPECT_EQ(Eval("drawn"), type + "1");
 }

@@ -134,10 +134,9 @@ TEST_F(RenderPartsTest, FailingOverrideIsReportedAndThePassGoesOn)
               "");
     testing::internal::CaptureStderr();
     ASSERT_EQ(Run("RenderAll()"), "");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "cannot draw a\n"
-              "attempt to call a number value\n"
-              "RenderAll: no function missing for node c\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "cannot draw a\n"
+                                                      "attempt to call a number value\n"
+                                                      "RenderAll: no function missing for node c\n");
     EXPECT_EQ(Eval("counts('a', 'b', 'c', 'd')"), "0,0,0,1");
     EXPECT_EQ(lua_gettop(L), 0);
 }

@@ -83,8 +83,8 @@ TEST(XEulerAngles, YawOf30TurnsForwardLeftForEveryOrder)
 struct OrderCase
 {
     RotationOrder order;
-    XVector forward;    // image of (0, 0, -1)
-    XVector up;         // image of (0, 1, 0)
+    XVector forward; // image of (0, 0, -1)
+    XVector up;      // image of (0, 1, 0)
 };
 
 class XEulerAnglesOrder : public testing::TestWithParam<OrderCase>
@@ -100,12 +100,12 @@ TEST_P(XEulerAnglesOrder, NinetyNinetyZeroDependsOnOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, XEulerAnglesOrder,
-    testing::Values(OrderCase{XYZ, XVector(-1, 0, 0, 1), XVector(0, 0, 1, 1)},
-                    OrderCase{XZY, XVector(-1, 0, 0, 1), XVector(0, 0, 1, 1)},
-                    OrderCase{ZXY, XVector(-1, 0, 0, 1), XVector(0, 0, 1, 1)},
-                    OrderCase{YXZ, XVector(0, 1, 0, 1), XVector(1, 0, 0, 1)},
-                    OrderCase{YZX, XVector(0, 1, 0, 1), XVector(1, 0, 0, 1)},
-                    OrderCase{ZYX, XVector(0, 1, 0, 1), XVector(1, 0, 0, 1)}));
+                         testing::Values(OrderCase{XYZ, XVector(-1, 0, 0, 1), XVector(0, 0, 1, 1)},
+                                         OrderCase{XZY, XVector(-1, 0, 0, 1), XVector(0, 0, 1, 1)},
+                                         OrderCase{ZXY, XVector(-1, 0, 0, 1), XVector(0, 0, 1, 1)},
+                                         OrderCase{YXZ, XVector(0, 1, 0, 1), XVector(1, 0, 0, 1)},
+                                         OrderCase{YZX, XVector(0, 1, 0, 1), XVector(1, 0, 0, 1)},
+                                         OrderCase{ZYX, XVector(0, 1, 0, 1), XVector(1, 0, 0, 1)}));
 
 TEST(XEulerAngles, EachAngleTurnsAboutItsOwnAxis)
 {
@@ -118,9 +118,9 @@ TEST(XEulerAngles, EachAngleTurnsAboutItsOwnAxis)
         XVector from, to;
     };
     const Case cases[] = {
-        {90, 0, 0, P(0, 1, 0), P(0, 0, 1)},  {90, 0, 0, P(0, 0, 1), P(0, -1, 0)}, {90, 0, 0, P(1, 0, 0), P(1, 0, 0)},
-        {0, 90, 0, P(0, 0, 1), P(1, 0, 0)},  {0, 90, 0, P(1, 0, 0), P(0, 0, -1)}, {0, 90, 0, P(0, 1, 0), P(0, 1, 0)},
-        {0, 0, 90, P(1, 0, 0), P(0, 1, 0)},  {0, 0, 90, P(0, 1, 0), P(-1, 0, 0)}, {0, 0, 90, P(0, 0, 1), P(0, 0, 1)},
+        {90, 0, 0, P(0, 1, 0), P(0, 0, 1)},   {90, 0, 0, P(0, 0, 1), P(0, -1, 0)},  {90, 0, 0, P(1, 0, 0), P(1, 0, 0)},
+        {0, 90, 0, P(0, 0, 1), P(1, 0, 0)},   {0, 90, 0, P(1, 0, 0), P(0, 0, -1)},  {0, 90, 0, P(0, 1, 0), P(0, 1, 0)},
+        {0, 0, 90, P(1, 0, 0), P(0, 1, 0)},   {0, 0, 90, P(0, 1, 0), P(-1, 0, 0)},  {0, 0, 90, P(0, 0, 1), P(0, 0, 1)},
         {0, 0, -90, P(1, 0, 0), P(0, -1, 0)}, {180, 0, 0, P(0, 1, 0), P(0, -1, 0)},
     };
     for (RotationOrder order : ALL_ORDERS)
@@ -172,8 +172,7 @@ TEST(XEulerAngles, FullTurnsAreUsedAsGiven)
 
 TEST(XEulerAnglesDeathTest, InvalidOrderAsserts)
 {
-    const std::string message =
-        EscapeRegex("0 && \"[XEulerAngles::AsMatrix] Invalid rotation order!\"");
+    const std::string message = EscapeRegex("0 && \"[XEulerAngles::AsMatrix] Invalid rotation order!\"");
     for (int order : {6, -1})
     {
         const XEulerAngles a(static_cast<RotationOrder>(order));

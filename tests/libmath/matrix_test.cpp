@@ -138,15 +138,14 @@ TEST_P(XMatrixRotation, TurnsRightHanded)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, XMatrixRotation,
-    testing::Values(
-        RotationCase{'y', 90, XVector(0, 0, -1, 1), XVector(-1, 0, 0, 1)},
-        RotationCase{'x', 90, XVector(0, 1, 0, 1), XVector(0, 0, 1, 1)},
-        RotationCase{'y', 90, XVector(0, 0, 1, 1), XVector(1, 0, 0, 1)},
-        RotationCase{'z', 90, XVector(1, 0, 0, 1), XVector(0, 1, 0, 1)},
-        RotationCase{'z', -90, XVector(1, 0, 0, 1), XVector(0, -1, 0, 1)},
-        RotationCase{'x', 180, XVector(0, 1, 2, 0), XVector(0, -1, -2, 0)},
-        RotationCase{'y', 30, XVector(0, 0, -1, 1), XVector(-0.5f, 0, -0.8660254f, 1)},
-        RotationCase{'x', 90, XVector(1, 0, 0, 1), XVector(1, 0, 0, 1)}));
+                         testing::Values(RotationCase{'y', 90, XVector(0, 0, -1, 1), XVector(-1, 0, 0, 1)},
+                                         RotationCase{'x', 90, XVector(0, 1, 0, 1), XVector(0, 0, 1, 1)},
+                                         RotationCase{'y', 90, XVector(0, 0, 1, 1), XVector(1, 0, 0, 1)},
+                                         RotationCase{'z', 90, XVector(1, 0, 0, 1), XVector(0, 1, 0, 1)},
+                                         RotationCase{'z', -90, XVector(1, 0, 0, 1), XVector(0, -1, 0, 1)},
+                                         RotationCase{'x', 180, XVector(0, 1, 2, 0), XVector(0, -1, -2, 0)},
+                                         RotationCase{'y', 30, XVector(0, 0, -1, 1), XVector(-0.5f, 0, -0.8660254f, 1)},
+                                         RotationCase{'x', 90, XVector(1, 0, 0, 1), XVector(1, 0, 0, 1)}));
 
 TEST(XMatrix, RotationElementsUseSinglePrecisionDegreeFactor)
 {
@@ -308,10 +307,9 @@ TEST(XMatrix, ReadsSixteenFloatsInIndexOrder)
     io << original;
     XMatrix back;
     io >> back;
-    ExpectElements(back.m, {original.m[0], original.m[1], original.m[2], original.m[3], original.m[4],
-                            original.m[5], original.m[6], original.m[7], original.m[8], original.m[9],
-                            original.m[10], original.m[11], original.m[12], original.m[13], original.m[14],
-                            original.m[15]});
+    ExpectElements(back.m, {original.m[0], original.m[1], original.m[2], original.m[3], original.m[4], original.m[5],
+                            original.m[6], original.m[7], original.m[8], original.m[9], original.m[10], original.m[11],
+                            original.m[12], original.m[13], original.m[14], original.m[15]});
 }
 
 TEST(XMatrix, FailedReadLeavesMatrixUnchanged)

@@ -137,7 +137,8 @@ TEST(GameControllerTest, DamagedHeaderKeepsTheBindings)
     FILE* pFile = StreamOf(header);
 
     EXPECT_FALSE(controller.ReadHeader(pFile));
-    EXPECT_NE(controller.GetReadError().find("the press action count 2 needs 16 bytes but only 8 are left"), std::string::npos)
+    EXPECT_NE(controller.GetReadError().find("the press action count 2 needs 16 bytes but only 8 are left"),
+              std::string::npos)
         << controller.GetReadError();
     EXPECT_FALSE(controller.WasPressed(3));
     EXPECT_EQ(controller.GetFrameSize(), 0);

@@ -171,10 +171,10 @@ TEST_F(PlaybackTest, ThreeRecordedFramesMakeA216ByteFile)
     ASSERT_EQ(file.size(), 216u);
     Bytes count;
     Add32(count, 1);
-    const Bytes expected = Concat({Magic(), count, ShellHeaderBlock(0, 0.0f),
-                                   Frame(0.0123f, {1, 0, 0, 0}, {1.0f, 0.0f, 0.0f}),
-                                   Frame(1e-7f, {0, 0, 1, 0}, {0.0f, -1.0f, 0.0f}),
-                                   Frame(1.0f / 3.0f, {0, 1, 0, 0}, {-1.0f, -1.0f, 1.0f}), Trailer()});
+    const Bytes expected =
+        Concat({Magic(), count, ShellHeaderBlock(0, 0.0f), Frame(0.0123f, {1, 0, 0, 0}, {1.0f, 0.0f, 0.0f}),
+                Frame(1e-7f, {0, 0, 1, 0}, {0.0f, -1.0f, 0.0f}), Frame(1.0f / 3.0f, {0, 1, 0, 0}, {-1.0f, -1.0f, 1.0f}),
+                Trailer()});
     EXPECT_EQ(file, expected);
     EXPECT_EQ(HEADER_END + 3 * FRAME_SIZE + 16, 216);
 }
@@ -550,9 +550,9 @@ TEST_F(PlaybackTest, AFailedWriteIsReportedAndTheWholeFramesAreKept)
     const struct
     {
         const char* name;
-        int frames;      // recorded before the right click
-        int room;        // whole frames the disk has room for after the header
-        bool stopFails;  // whether the failure shows only at StopRecording
+        int frames;     // recorded before the right click
+        int room;       // whole frames the disk has room for after the header
+        bool stopFails; // whether the failure shows only at StopRecording
     } cases[] = {
         {"the disk fills during the frames", 300, 10, false},
         {"the disk fills at the stop", 5, 5, true},
@@ -588,7 +588,8 @@ TEST_F(PlaybackTest, AFailedWriteIsReportedAndTheWholeFramesAreKept)
         }
         testing::internal::CaptureStdout();
         GetPlayback()->Update();
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Replay finished: no more recorded frames in " + m_Path + "\n")
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "Replay finished: no more recorded frames in " + m_Path + "\n")
             << c.name;
         GetPlayback()->Close();
         GetPlayback()->DeleteAll();

@@ -41,7 +41,7 @@ TEST(Frustum, FromPolygonHasTheOutlinePlaneFirstAndOnePlanePerEdge)
     EXPECT_EQ(4u, throughTriangle.GetPlaneCount());
 
     Frustum frustum;
-    frustum.FromPolygon(kEye, triangle);  // replaces, does not append
+    frustum.FromPolygon(kEye, triangle); // replaces, does not append
     frustum.FromPolygon(kEye, kWindow);
     ASSERT_EQ(5u, frustum.GetPlaneCount());
     // The outline's plane faces away from the eye; the edge planes pass
@@ -76,9 +76,13 @@ TEST(Frustum, FromCameraCornersForFov45Aspect1)
         PointList corners; // top-left, top-right, bottom-right, bottom-left
     } cases[] = {
         {P(0, 0, 0), 1.0f, 1.0f, {P(-1, 0.5f, -1), P(1, 0.5f, -1), P(1, -0.5f, -1), P(-1, -0.5f, -1)}},
-        {P(-5, 3, 5), 1.0f, 0.05f,
+        {P(-5, 3, 5),
+         1.0f,
+         0.05f,
          {P(-5.05f, 3.025f, 4.95f), P(-4.95f, 3.025f, 4.95f), P(-4.95f, 2.975f, 4.95f), P(-5.05f, 2.975f, 4.95f)}},
-        {P(2, -1, 0), 2.0f, 0.5f,
+        {P(2, -1, 0),
+         2.0f,
+         0.5f,
          {P(1.75f, -0.875f, -0.5f), P(2.25f, -0.875f, -0.5f), P(2.25f, -1.125f, -0.5f), P(1.75f, -1.125f, -0.5f)}},
     };
     for (const Case& c : cases)
@@ -113,9 +117,9 @@ TEST(Frustum, FromCameraCornersForFov45Aspect1)
 TEST(Frustum, ContainsCountsBoundariesAsInside)
 {
     const Frustum frustum(kEye, kWindow);
-    EXPECT_TRUE(frustum.Contains(P(0, 0, -1)));    // on the outline's plane
-    EXPECT_TRUE(frustum.Contains(P(2, 0, -2)));    // on the right plane
-    EXPECT_TRUE(frustum.Contains(P(2, 2, -2)));    // on an edge of the volume
+    EXPECT_TRUE(frustum.Contains(P(0, 0, -1))); // on the outline's plane
+    EXPECT_TRUE(frustum.Contains(P(2, 0, -2))); // on the right plane
+    EXPECT_TRUE(frustum.Contains(P(2, 2, -2))); // on an edge of the volume
     EXPECT_FALSE(frustum.Contains(P(0, 0, -0.9f)));
     EXPECT_FALSE(frustum.Contains(P(2.1f, 0, -2)));
 
@@ -123,14 +127,14 @@ TEST(Frustum, ContainsCountsBoundariesAsInside)
     xPositive.nx = 1.0f;
     Frustum halfSpace;
     halfSpace.m_Planes.push_back(xPositive);
-    EXPECT_TRUE(halfSpace.ContainsSphere(P(-1, 0, 0), 1.0f));   // just touching
+    EXPECT_TRUE(halfSpace.ContainsSphere(P(-1, 0, 0), 1.0f)); // just touching
     EXPECT_FALSE(halfSpace.ContainsSphere(P(-1, 0, 0), 0.99f));
     EXPECT_TRUE(halfSpace.ContainsSphere(P(5, 0, 0), 0.0f));
 }
 
 TEST(Frustum, ClassifyTable)
 {
-    const Frustum frustum(kEye, kWindow);  // cross-section |x|, |y| <= 5 at z = -5
+    const Frustum frustum(kEye, kWindow); // cross-section |x|, |y| <= 5 at z = -5
     struct Case
     {
         const char* name;
@@ -139,21 +143,24 @@ TEST(Frustum, ClassifyTable)
     } cases[] = {
         {"inside", Square(0, 0, -5, 1, 1), OutlineClass::Inside},
         {"one corner outside", Square(4.5f, 0, -5, 1, 1), OutlineClass::Straddling},
-        {"only the last corner disagrees", {P(0, 0, -5), P(1, 0, -5), P(1, 1, -5), P(9, 1, -5)},
+        {"only the last corner disagrees",
+         {P(0, 0, -5), P(1, 0, -5), P(1, 1, -5), P(9, 1, -5)},
          OutlineClass::Straddling},
         {"far to the side", Square(30, 0, -5, 1, 1), OutlineClass::Outside},
         {"behind the outline's plane", Square(0, 0, -0.5f, 0.1f, 0.1f), OutlineClass::Outside},
         {"corners outside, an edge passes through", Square(0, 0.5f, -5, 20, 0.5f), OutlineClass::EdgeThrough},
         {"surrounds the cross-section", Square(0, 0, -5, 20, 20), OutlineClass::Surrounds},
         {"surrounds it off centre, no edge near it", Square(8, -3, -5, 20, 9), OutlineClass::Surrounds},
-        {"surrounds it, tilted", {P(-30, 30, -3), P(30, 30, -9), P(30, -30, -9), P(-30, -30, -3)},
+        {"surrounds it, tilted",
+         {P(-30, 30, -3), P(30, 30, -9), P(30, -30, -9), P(-30, -30, -3)},
          OutlineClass::Surrounds},
         // Around the volume's axis, but on the eye's side of the outline
         // the volume was built through: nothing of it is in the volume.
         {"surrounds the axis in front of the outline's plane", Square(0, 0, -0.5f, 20, 20), OutlineClass::Outside},
         // No plane has all four corners behind it, yet the outline misses
         // the volume: it lies across the corner beyond the top-right edge.
-        {"across a corner of the cross-section", {P(4, 9, -5), P(9, 4, -5), P(12, 12, -5), P(6, 14, -5)},
+        {"across a corner of the cross-section",
+         {P(4, 9, -5), P(9, 4, -5), P(12, 12, -5), P(6, 14, -5)},
          OutlineClass::Outside},
         {"a single point inside", {P(0, 0, -3)}, OutlineClass::Inside},
     };

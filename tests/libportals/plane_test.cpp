@@ -108,8 +108,8 @@ TEST(Plane, FromPointsGivesTheCounterClockwiseNormal)
 TEST(Plane, FromPointsOnDegenerateTrianglesHasNoFiniteNormal)
 {
     const XVector degenerate[][3] = {
-        {P(1, 1, 1), P(1, 1, 1), P(2, 3, 4)},  // repeated point
-        {P(0, 0, 0), P(1, 1, 1), P(2, 2, 2)},  // on a line
+        {P(1, 1, 1), P(1, 1, 1), P(2, 3, 4)}, // repeated point
+        {P(0, 0, 0), P(1, 1, 1), P(2, 2, 2)}, // on a line
     };
     for (const auto& t : degenerate)
     {
@@ -121,7 +121,7 @@ TEST(Plane, FromPointsOnDegenerateTrianglesHasNoFiniteNormal)
 
 TEST(Plane, RayDistanceAndIntersectSegment)
 {
-    const Plane floor = MakePlane(0, 1, 0, -2);  // y = 2, facing up
+    const Plane floor = MakePlane(0, 1, 0, -2); // y = 2, facing up
     EXPECT_FLOAT_EQ(3.0f, floor.RayDistance(P(0, 5, 0), P(0, -1, 0)));
     EXPECT_FLOAT_EQ(1.5f, floor.RayDistance(P(0, 5, 0), P(0, -2, 0)));
     EXPECT_FLOAT_EQ(-3.0f, floor.RayDistance(P(0, 5, 0), P(0, 1, 0)));
@@ -137,7 +137,7 @@ TEST(Plane, RayDistanceAndIntersectSegment)
 
 TEST(Plane, SplitKeepsThePositiveSideInCyclicOrder)
 {
-    const Plane xAboveOne = MakePlane(1, 0, 0, -1);  // positive where x > 1
+    const Plane xAboveOne = MakePlane(1, 0, 0, -1); // positive where x > 1
     const PointList square = {P(0, 0, 0), P(2, 0, 0), P(2, 2, 0), P(0, 2, 0)};
     const float s = 1.0f / std::sqrt(2.0f);
     struct Case
@@ -148,7 +148,9 @@ TEST(Plane, SplitKeepsThePositiveSideInCyclicOrder)
         PointList expected;
     } cases[] = {
         {"two vertices positive", xAboveOne, square, {P(1, 0, 0), P(2, 0, 0), P(2, 2, 0), P(1, 2, 0)}},
-        {"first vertex positive: the closing crossing goes last", MakePlane(-1, 0, 0, 1), square,
+        {"first vertex positive: the closing crossing goes last",
+         MakePlane(-1, 0, 0, 1),
+         square,
          {P(0, 0, 0), P(1, 0, 0), P(1, 2, 0), P(0, 2, 0)}},
         // A diagonal cut keeps the corner (2, 2) and the points where x + y = 3.
         {"one vertex positive", MakePlane(s, s, 0, -3 * s), square, {P(2, 1, 0), P(2, 2, 0), P(1, 2, 0)}},
@@ -162,7 +164,7 @@ TEST(Plane, SplitKeepsThePositiveSideInCyclicOrder)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        out.assign(5, P(9, 9, 9));  // stale content must go
+        out.assign(5, P(9, 9, 9)); // stale content must go
         c.plane.Split(out, c.in);
         EXPECT_PRED_FORMAT3(NearPoints, out, c.expected, 1e-5f);
     }

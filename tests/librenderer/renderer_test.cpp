@@ -31,10 +31,12 @@ namespace
 
     const FogParams FOG = {{0.25f, 0.5f, 0.75f, 1}, 0.125f, 10, 200, FOG_LINEAR};
 
+    // clang-format off
     const LightParams LIGHT = {
         {1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}, {17, 18, 19, 99},
         45, 2, 0.5f, 0.25f, 0.125f,
     };
+    // clang-format on
 
     const MaterialParams MATERIAL = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}, 32, 7, false};
 
@@ -123,6 +125,7 @@ namespace
         const float fovy = 60, aspect = 1.5f, zNear = 0.1f, zFar = 1000;
         const float orthoNear = -1.0f, orthoFar = 1.0f;
         const float angle = 45, ax = 0, ay = 1, az = 0.5f;
+        // clang-format off
         return {
             {"Clear", [](Renderer& r) { r.Clear(); }, {Call("glClear", {GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT})}},
             {"SwapBuffers", [](Renderer& r) { r.SwapBuffers(); }, {Call("glutSwapBuffers")}},
@@ -234,6 +237,7 @@ namespace
             {"SetColorArray", [](Renderer& r) { r.SetColorArray(nullptr); },
              {Call("glColorPointer", {4, GL_FLOAT, 0}), Call("glEnableClientState", {GL_COLOR_ARRAY})}},
         };
+        // clang-format on
     }
 
     class GLRendererTest : public testing::Test
@@ -275,8 +279,15 @@ TEST_F(GLRendererTest, PointersReachOpenGLUnchanged)
         const void* pointer;
     };
     const Case cases[] = {
-        {"DrawIndexedTriStrip", [](Renderer& r) { r.DrawIndexedTriStrip(IndexList{5, INDICES}); }, INDICES},
-        {"DrawIndexedTriangles", [](Renderer& r) { r.DrawIndexedTriangles(IndexList{3, INDICES + 1}); },
+        {"DrawIndexedTriStrip",
+         [](Renderer& r) {
+             r.DrawIndexedTriStrip(IndexList{5, INDICES});
+         },
+         INDICES},
+        {"DrawIndexedTriangles",
+         [](Renderer& r) {
+             r.DrawIndexedTriangles(IndexList{3, INDICES + 1});
+         },
          INDICES + 1},
         {"SetVertexArray", [&](Renderer& r) { r.SetVertexArray(data); }, data},
         {"SetNormalArray", [&](Renderer& r) { r.SetNormalArray(data + 1); }, data + 1},
@@ -302,8 +313,8 @@ TEST_F(GLRendererTest, CachedSwitchesCallOpenGLOnlyOnChange)
         std::string on, off;
     };
     const Case cases[] = {
-        {"fog", [](Renderer& r) { r.EnableFog(); }, [](Renderer& r) { r.DisableFog(); },
-         Call("glEnable", {GL_FOG}), Call("glDisable", {GL_FOG})},
+        {"fog", [](Renderer& r) { r.EnableFog(); }, [](Renderer& r) { r.DisableFog(); }, Call("glEnable", {GL_FOG}),
+         Call("glDisable", {GL_FOG})},
         {"depth test", [](Renderer& r) { r.EnableDepthTest(); }, [](Renderer& r) { r.DisableDepthTest(); },
          Call("glEnable", {GL_DEPTH_TEST}), Call("glDisable", {GL_DEPTH_TEST})},
         {"culling", [](Renderer& r) { r.EnableCulling(); }, [](Renderer& r) { r.DisableCulling(); },
@@ -346,8 +357,8 @@ TEST_F(GLRendererTest, EachSwitchHasItsOwnFlag)
                 r.DisableLight(i);
         }
     };
-    const GLenum capabilities[] = {GL_FOG, GL_DEPTH_TEST, GL_CULL_FACE, GL_LIGHTING, GL_LIGHT0, GL_LIGHT1,
-                                   GL_LIGHT2, GL_LIGHT3, GL_LIGHT4, GL_LIGHT5, GL_LIGHT6, GL_LIGHT7};
+    const GLenum capabilities[] = {GL_FOG,    GL_DEPTH_TEST, GL_CULL_FACE, GL_LIGHTING, GL_LIGHT0, GL_LIGHT1,
+                                   GL_LIGHT2, GL_LIGHT3,     GL_LIGHT4,    GL_LIGHT5,   GL_LIGHT6, GL_LIGHT7};
     Texts on, off;
     for (GLenum cap : capabilities)
     {
@@ -397,17 +408,17 @@ TEST_F(GLRendererTest, ClientArraysBindEveryTimeAndEnableOnce)
     Take();
 
     m_Renderer.ClearArrays();
-    EXPECT_EQ(Take(), (Texts{Call("glDisableClientState", {GL_COLOR_ARRAY}),
-                             Call("glDisableClientState", {GL_VERTEX_ARRAY}),
-                             Call("glDisableClientState", {GL_NORMAL_ARRAY}),
-                             Call("glDisableClientState", {GL_TEXTURE_COORD_ARRAY})}));
+    EXPECT_EQ(Take(),
+              (Texts{Call("glDisableClientState", {GL_COLOR_ARRAY}), Call("glDisableClientState", {GL_VERTEX_ARRAY}),
+                     Call("glDisableClientState", {GL_NORMAL_ARRAY}),
+                     Call("glDisableClientState", {GL_TEXTURE_COORD_ARRAY})}));
     m_Renderer.ClearArrays();
     EXPECT_EQ(Take(), Texts{});
 
     // Cleared flags let the next bind switch the array on again.
     m_Renderer.SetVertexArray(data);
-    EXPECT_EQ(Take(), (Texts{Call("glVertexPointer", {3, GL_FLOAT, 0}),
-                             Call("glEnableClientState", {GL_VERTEX_ARRAY})}));
+    EXPECT_EQ(Take(),
+              (Texts{Call("glVertexPointer", {3, GL_FLOAT, 0}), Call("glEnableClientState", {GL_VERTEX_ARRAY})}));
 }
 
 TEST_F(GLRendererTest, ClearArraysLooksOnlyAtTextureUnitZero)
@@ -472,22 +483,51 @@ namespace
 TEST(Renderer, OperationsKeepTheirSlotOrder)
 {
     const long slots[] = {
-        SlotOf(&Renderer::Clear), SlotOf(&Renderer::SwapBuffers), SlotOf(&Renderer::DrawLine),
-        SlotOf(&Renderer::DrawLineLoop), SlotOf(&Renderer::DrawLineStrip), SlotOf(&Renderer::DrawTriangle),
-        SlotOf(&Renderer::DrawQuad), SlotOf(&Renderer::DrawIndexedTriStrip),
-        SlotOf(&Renderer::DrawIndexedTriangles), SlotOf(&Renderer::DrawSolidCube),
-        SlotOf(&Renderer::DrawSolidSphere), SlotOf(&Renderer::DrawSolidTeapot), SlotOf(&Renderer::DrawWireCube),
-        SlotOf(&Renderer::DrawWireSphere), SlotOf(&Renderer::DrawWireTeapot), SlotOf(&Renderer::SetViewport),
-        SlotOf(&Renderer::MatrixModeModelView), SlotOf(&Renderer::MatrixModeProjection),
-        SlotOf(&Renderer::MatrixModeTexture), SlotOf(&Renderer::SetPerspective), SlotOf(&Renderer::SetOrtho),
-        SlotOf(&Renderer::Scale), SlotOf(&Renderer::Translate), SlotOf(&Renderer::Rotate),
-        SlotOf(&Renderer::PushMatrix), SlotOf(&Renderer::PopMatrix), SlotOf(&Renderer::EnableFog),
-        SlotOf(&Renderer::EnableDepthTest), SlotOf(&Renderer::EnableCulling), SlotOf(&Renderer::EnableLighting),
-        SlotOf(&Renderer::EnableLight), SlotOf(&Renderer::DisableFog), SlotOf(&Renderer::DisableDepthTest),
-        SlotOf(&Renderer::DisableCulling), SlotOf(&Renderer::DisableLighting), SlotOf(&Renderer::DisableLight),
-        SlotOf(&Renderer::SetFog), SlotOf(&Renderer::SetLight), SlotOf(&Renderer::SetMaterial),
-        SlotOf(&Renderer::Reserved), SlotOf(&Renderer::ClearArrays), SlotOf(&Renderer::SetVertexArray),
-        SlotOf(&Renderer::SetNormalArray), SlotOf(&Renderer::SetTexCoordArray), SlotOf(&Renderer::SetColorArray),
+        SlotOf(&Renderer::Clear),
+        SlotOf(&Renderer::SwapBuffers),
+        SlotOf(&Renderer::DrawLine),
+        SlotOf(&Renderer::DrawLineLoop),
+        SlotOf(&Renderer::DrawLineStrip),
+        SlotOf(&Renderer::DrawTriangle),
+        SlotOf(&Renderer::DrawQuad),
+        SlotOf(&Renderer::DrawIndexedTriStrip),
+        SlotOf(&Renderer::DrawIndexedTriangles),
+        SlotOf(&Renderer::DrawSolidCube),
+        SlotOf(&Renderer::DrawSolidSphere),
+        SlotOf(&Renderer::DrawSolidTeapot),
+        SlotOf(&Renderer::DrawWireCube),
+        SlotOf(&Renderer::DrawWireSphere),
+        SlotOf(&Renderer::DrawWireTeapot),
+        SlotOf(&Renderer::SetViewport),
+        SlotOf(&Renderer::MatrixModeModelView),
+        SlotOf(&Renderer::MatrixModeProjection),
+        SlotOf(&Renderer::MatrixModeTexture),
+        SlotOf(&Renderer::SetPerspective),
+        SlotOf(&Renderer::SetOrtho),
+        SlotOf(&Renderer::Scale),
+        SlotOf(&Renderer::Translate),
+        SlotOf(&Renderer::Rotate),
+        SlotOf(&Renderer::PushMatrix),
+        SlotOf(&Renderer::PopMatrix),
+        SlotOf(&Renderer::EnableFog),
+        SlotOf(&Renderer::EnableDepthTest),
+        SlotOf(&Renderer::EnableCulling),
+        SlotOf(&Renderer::EnableLighting),
+        SlotOf(&Renderer::EnableLight),
+        SlotOf(&Renderer::DisableFog),
+        SlotOf(&Renderer::DisableDepthTest),
+        SlotOf(&Renderer::DisableCulling),
+        SlotOf(&Renderer::DisableLighting),
+        SlotOf(&Renderer::DisableLight),
+        SlotOf(&Renderer::SetFog),
+        SlotOf(&Renderer::SetLight),
+        SlotOf(&Renderer::SetMaterial),
+        SlotOf(&Renderer::Reserved),
+        SlotOf(&Renderer::ClearArrays),
+        SlotOf(&Renderer::SetVertexArray),
+        SlotOf(&Renderer::SetNormalArray),
+        SlotOf(&Renderer::SetTexCoordArray),
+        SlotOf(&Renderer::SetColorArray),
     };
     ASSERT_EQ(sizeof slots / sizeof slots[0], 45u);
     for (long i = 0; i < 45; ++i)

@@ -13,12 +13,12 @@ TEST(ParseFloat, TakesOnlyAWholeFiniteNumber)
     {
         const char* text;
         bool read;
-        float value;  // what is left in the value, which starts at 7
+        float value; // what is left in the value, which starts at 7
     } cases[] = {
-        {"1.5", true, 1.5f},      {"-3", true, -3.0f},       {"2e3", true, 2000.0f}, {"  4", true, 4.0f},
-        {"0x10", true, 16.0f},    {"", false, 7.0f},         {"1.5x", false, 7.0f},  {"4 ", false, 7.0f},
-        {"x", false, 7.0f},       {"inf", false, 7.0f},      {"-inf", false, 7.0f},  {"nan", false, 7.0f},
-        {"1e39", false, 7.0f},    {"--1", false, 7.0f},      {"-", false, 7.0f},
+        {"1.5", true, 1.5f},   {"-3", true, -3.0f},  {"2e3", true, 2000.0f}, {"  4", true, 4.0f},
+        {"0x10", true, 16.0f}, {"", false, 7.0f},    {"1.5x", false, 7.0f},  {"4 ", false, 7.0f},
+        {"x", false, 7.0f},    {"inf", false, 7.0f}, {"-inf", false, 7.0f},  {"nan", false, 7.0f},
+        {"1e39", false, 7.0f}, {"--1", false, 7.0f}, {"-", false, 7.0f},
     };
     for (const Case& c : cases)
     {
@@ -37,14 +37,14 @@ TEST(ParseLong, TakesOnlyAWholeDecimalNumberInItsRange)
         const char* text;
         long low, high;
         bool read;
-        long value;  // what is left in the value, which starts at 7
+        long value; // what is left in the value, which starts at 7
     } cases[] = {
         {"1", 1, 10, true, 1},
         {"10", 1, 10, true, 10},
         {"0", 1, 10, false, 7},
         {"11", 1, 10, false, 7},
         {"-5", -5, 5, true, -5},
-        {"010", 0, 100, true, 10},  // decimal, not octal
+        {"010", 0, 100, true, 10}, // decimal, not octal
         {"0x10", 0, 100, false, 7},
         {"2.0", 0, 100, false, 7},
         {"", 0, 100, false, 7},

@@ -37,7 +37,8 @@ TEST(QuoteText, LongTextIsCutAndSaysSo)
         {std::string(QUOTE_LIMIT + 1, 'b'), Cut(std::string(QUOTE_LIMIT, 'b'), QUOTE_LIMIT + 1)},
         {megabyte, Cut(std::string(QUOTE_LIMIT, 'x'), 1 << 20)},
         // A two-byte character across the limit is left out whole.
-        {std::string(QUOTE_LIMIT - 1, 'c') + "\xc3\xa9" + "dd", Cut(std::string(QUOTE_LIMIT - 1, 'c'), QUOTE_LIMIT + 3)},
+        {std::string(QUOTE_LIMIT - 1, 'c') + "\xc3\xa9" + "dd",
+         Cut(std::string(QUOTE_LIMIT - 1, 'c'), QUOTE_LIMIT + 3)},
         // Bytes that are no UTF-8 at all are cut at the limit.
         {std::string(QUOTE_LIMIT + 5, '\x80'), Cut(std::string(QUOTE_LIMIT, '\x80'), QUOTE_LIMIT + 5)},
     };

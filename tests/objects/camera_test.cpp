@@ -124,11 +124,8 @@ TEST(Camera, YawTurnsTheFacingDirectionAndMovementFollowsIt)
         XVector forward;
     };
     const Case cases[] = {
-        {0.0f, P(0, 0, -1)},
-        {90.0f, P(-1, 0, 0)},   // turning left (A adds to the yaw) faces -x
-        {180.0f, P(0, 0, 1)},
-        {-90.0f, P(1, 0, 0)},
-        {45.0f, P(-0.70710678f, 0, -0.70710678f)},
+        {0.0f, P(0, 0, -1)},  {90.0f, P(-1, 0, 0)}, // turning left (A adds to the yaw) faces -x
+        {180.0f, P(0, 0, 1)}, {-90.0f, P(1, 0, 0)}, {45.0f, P(-0.70710678f, 0, -0.70710678f)},
     };
     fixture::Level level(fixture::Row(1));
     for (const Case& c : cases)
@@ -158,9 +155,8 @@ TEST(Camera, TurnedInPlaceItFacesExactlyWhereAFreshCameraFaces)
         float x, y, z;
         RotationOrder order;
     };
-    const Turn turns[] = {{0, 0, 0, XYZ},    {0, 30, 0, XYZ},   {0, 30, 0, XYZ}, {0, -0.0f, 0, XYZ},
-                          {0, 0, 0, XYZ},    {10, 30, 0, XYZ},  {10, 30, 5, XYZ}, {10, 30, 5, ZYX},
-                          {10, 30, 5, YXZ},  {0, 90, 0, XYZ}};
+    const Turn turns[] = {{0, 0, 0, XYZ},   {0, 30, 0, XYZ},  {0, 30, 0, XYZ},  {0, -0.0f, 0, XYZ}, {0, 0, 0, XYZ},
+                          {10, 30, 0, XYZ}, {10, 30, 5, XYZ}, {10, 30, 5, ZYX}, {10, 30, 5, YXZ},   {0, 90, 0, XYZ}};
     fixture::Level level(fixture::Row(1));
     Camera turned(level.GetCell(0));
     for (const Turn& t : turns)
@@ -171,14 +167,14 @@ TEST(Camera, TurnedInPlaceItFacesExactlyWhereAFreshCameraFaces)
         turned.m_Angles.order = t.order;
         Camera fresh(level.GetCell(0));
         fresh.m_Angles = turned.m_Angles;
-        for (const auto& pair : {std::make_pair(turned.GetForward(), fresh.GetForward()),
-                                 std::make_pair(turned.GetUp(), fresh.GetUp())})
+        for (const auto& pair :
+             {std::make_pair(turned.GetForward(), fresh.GetForward()), std::make_pair(turned.GetUp(), fresh.GetUp())})
         {
             const XVector& a = pair.first;
             const XVector& b = pair.second;
             EXPECT_TRUE(std::memcmp(&a, &b, sizeof(XVector)) == 0)
-                << t.x << " " << t.y << " " << t.z << " order " << t.order << ": (" << a.x << ", " << a.y << ", "
-                << a.z << ") against (" << b.x << ", " << b.y << ", " << b.z << ")";
+                << t.x << " " << t.y << " " << t.z << " order " << t.order << ": (" << a.x << ", " << a.y << ", " << a.z
+                << ") against (" << b.x << ", " << b.y << ", " << b.z << ")";
         }
     }
 }
@@ -199,7 +195,7 @@ TEST(Camera, PixelViewportAndAspectComeFromTheWindowSize)
         float aspect;
     };
     const Case cases[] = {
-        {1, 1, 1.0f, 1.0f, 0.0f, 0.0f, {0, 0, 1, 1}, 1.0f},             // before the first reshape
+        {1, 1, 1.0f, 1.0f, 0.0f, 0.0f, {0, 0, 1, 1}, 1.0f}, // before the first reshape
         {600, 600, 1.0f, 1.0f, 0.0f, 0.0f, {0, 0, 600, 600}, 1.0f},
         {600, 600, 0.5f, 1.0f, 0.0f, 0.0f, {0, 0, 300, 600}, 0.5f},
         {601, 400, 0.5f, 0.5f, 0.5f, 0.5f, {300, 200, 300, 200}, 300.5f / 200.0f},
@@ -270,9 +266,9 @@ TEST_F(UpdateCellTest, CrossesPortalsAndSlidesAlongWalls)
         const char* name;
         XVector start;
         float yaw;
-        bool walk;       // walk this distance along the facing direction ...
+        bool walk; // walk this distance along the facing direction ...
         float distance;
-        XVector target;  // ... or jump straight to this position
+        XVector target; // ... or jump straight to this position
         size_t cell;
         XVector position;
         XVector previous;
@@ -281,8 +277,7 @@ TEST_F(UpdateCellTest, CrossesPortalsAndSlidesAlongWalls)
     const Case cases[] = {
         {"clear move", P(0.5f, 0.5f, 0.5f), 0, false, 0, P(0.5f, 0.5f, 0.4f), 0, P(0.5f, 0.5f, 0.4f),
          P(0.5f, 0.5f, 0.4f)},
-        {"no move", P(0.5f, 0.5f, 0.5f), 0, false, 0, P(0.5f, 0.5f, 0.5f), 0, P(0.5f, 0.5f, 0.5f),
-         P(0.5f, 0.5f, 0.5f)},
+        {"no move", P(0.5f, 0.5f, 0.5f), 0, false, 0, P(0.5f, 0.5f, 0.5f), 0, P(0.5f, 0.5f, 0.5f), P(0.5f, 0.5f, 0.5f)},
         {"through the opening at z = 0", P(0.5f, 0.5f, 0.05f), 0, false, 0, P(0.5f, 0.5f, -0.05f), 1,
          P(0.5f, 0.5f, -0.05f), P(0.5f, 0.5f, -0.05f)},
         {"on the portal plane is no crossing", P(0.5f, 0.5f, 0.05f), 0, false, 0, P(0.5f, 0.5f, 0.0f), 0,
@@ -293,16 +288,16 @@ TEST_F(UpdateCellTest, CrossesPortalsAndSlidesAlongWalls)
         // neither cell behind them, so the step is refused.
         {"behind both portals, in no cell", P(0.95f, 0.5f, 0.05f), 0, false, 0, P(1.05f, 0.5f, -0.05f), 0,
          P(0.95f, 0.5f, 0.05f), P(0.95f, 0.5f, 0.05f)},
-        {"head on into a wall: no slide", P(0.2f, 0.5f, 0.5f), 90, true, 0.15f, P(0, 0, 0), 0,
-         P(0.2f, 0.5f, 0.5f), P(0.2f, 0.5f, 0.5f)},
-        {"into a wall at 45 degrees", P(0.2f, 0.5f, 0.5f), 45, true, 0.15f, P(0, 0, 0), 0,
-         P(0.2f, 0.5f, 0.5f - s), P(0.2f, 0.5f, 0.5f - s)},
+        {"head on into a wall: no slide", P(0.2f, 0.5f, 0.5f), 90, true, 0.15f, P(0, 0, 0), 0, P(0.2f, 0.5f, 0.5f),
+         P(0.2f, 0.5f, 0.5f)},
+        {"into a wall at 45 degrees", P(0.2f, 0.5f, 0.5f), 45, true, 0.15f, P(0, 0, 0), 0, P(0.2f, 0.5f, 0.5f - s),
+         P(0.2f, 0.5f, 0.5f - s)},
         {"into a corner", P(0.1f, 0.5f, 0.9f), 135, true, 0.12f, P(0, 0, 0), 0, P(0.1f, 0.5f, 0.9f),
          P(0.1f, 0.5f, 0.9f)},
         // Facing away from the wall at 45 degrees: the slide follows the
         // facing direction's part along the wall, not the step's.
-        {"backwards along a wall", P(0.15f, 0.5f, 0.5f), -45, true, -0.15f, P(0, 0, 0), 0,
-         P(0.15f, 0.5f, 0.5f - s), P(0.15f, 0.5f, 0.5f - s)},
+        {"backwards along a wall", P(0.15f, 0.5f, 0.5f), -45, true, -0.15f, P(0, 0, 0), 0, P(0.15f, 0.5f, 0.5f - s),
+         P(0.15f, 0.5f, 0.5f - s)},
         // The margin is the step length: a long step stops far from the wall.
         {"long step near a wall", P(0.5f, 0.5f, 0.5f), 90, true, 0.3f, P(0, 0, 0), 0, P(0.5f, 0.5f, 0.5f),
          P(0.5f, 0.5f, 0.5f)},
@@ -371,8 +366,8 @@ TEST(Camera, RefusesToCrossAnOpeningWithNoCellBehindIt)
 {
     // One cube whose opening at z = 0 leads nowhere, and whose opening at
     // x = 1 leads into a second cube.
-    fixture::Level level({{P(0, 0, 0), P(1, 1, 1), {fixture::Z_MIN, fixture::X_MAX}},
-                          {P(1, 0, 0), P(2, 1, 1), {fixture::X_MIN}}});
+    fixture::Level level(
+        {{P(0, 0, 0), P(1, 1, 1), {fixture::Z_MIN, fixture::X_MAX}}, {P(1, 0, 0), P(2, 1, 1), {fixture::X_MIN}}});
     ASSERT_EQ(level.GetPortal(0, 0)->GetLinkedCell(), nullptr);
     fixture::CameraPtr camera = fixture::MakeCamera(level.GetCell(0), P(0.5f, 0.5f, 0.1f), 0.0f);
     for (int frame = 0; frame < 5; ++frame)

@@ -136,8 +136,8 @@ TEST_F(TwoRooms, AWallWithADoorInItIsSlidAlongLikeAPlainWall)
         int axis; // 0: slides along x, 2: along z
         float towards;
     } cases[] = {
-        {XVector(3.0f, 1.5f, 2.0f, 1), 45.0f, 0, -1.0f},  // into the cut wall
-        {XVector(2.0f, 1.5f, 5.0f, 1), 135.0f, 2, 1.0f},  // into the plain west wall
+        {XVector(3.0f, 1.5f, 2.0f, 1), 45.0f, 0, -1.0f}, // into the cut wall
+        {XVector(2.0f, 1.5f, 5.0f, 1), 135.0f, 2, 1.0f}, // into the plain west wall
     };
     for (const auto& c : cases)
     {
@@ -161,7 +161,7 @@ TEST_F(TwoRooms, ALongStepCrossesOnlyThroughTheOpening)
         float x;
         bool crosses;
     } cases[] = {
-        {5.0f, true},  // the door spans x 4..6
+        {5.0f, true}, // the door spans x 4..6
         {4.3f, true},
         {3.0f, false}, // the wall west of the door
         {8.0f, false}, // the wall east of the door

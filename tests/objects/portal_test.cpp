@@ -68,10 +68,7 @@ TEST(Portal, FacesWhenTheNormalRunsAgainstAcrossOrSlightlyAlongTheDirection)
         bool faces;
     };
     const Case cases[] = {
-        {P(0, 0, -1), true},
-        {P(1, 0, 0), true},
-        {P(0, 0, 0.29f), true},
-        {P(0, 0, std::nextafter(0.3f, 0.0f)), true},
+        {P(0, 0, -1), true},    {P(1, 0, 0), true}, {P(0, 0, 0.29f), true}, {P(0, 0, std::nextafter(0.3f, 0.0f)), true},
         {P(0, 0, 0.3f), false}, // 0.3f lies just above 0.3
         {P(0, 0, 1), false},
     };
@@ -103,12 +100,19 @@ TEST(Portal, ViewThroughCoversItsFiveCases)
         XVector eye;
         float yaw;
         ViewClass viewClass;
-        size_t planes;         // of the volume returned; 0 for nothing seen
+        size_t planes; // of the volume returned; 0 for nothing seen
         // The view points: the near rectangle, the portal outline, none, a
         // rectangle on the portal's plane given by its x and y ranges, or
         // the part of the portal inside the camera's volume.
-        enum { NEAR, OUTLINE, NONE, BOX, IN_VIEW } points;
-        float box[4];          // x min, x max, y min, y max
+        enum
+        {
+            NEAR,
+            OUTLINE,
+            NONE,
+            BOX,
+            IN_VIEW
+        } points;
+        float box[4];           // x min, x max, y min, y max
         bool outOfView = false; // a camera volume that lies wholly beside the portal
     };
     Frustum beside; // x >= 5
@@ -116,21 +120,30 @@ TEST(Portal, ViewThroughCoversItsFiveCases)
     const Case cases[] = {
         {"whole view inside the portal", P(0, 0, 0.5f), 0, ViewClass::AllHitsInside, 5, Case::NEAR, {}},
         {"footprint around a portal in view", P(0, 0, 5), 0, ViewClass::AllHitsOutside, 5, Case::OUTLINE, {}},
-        {"footprint around a portal half in view", P(0, 0.5f, 2.5f), 0, ViewClass::AllHitsOutside, 5, Case::BOX,
+        {"footprint around a portal half in view",
+         P(0, 0.5f, 2.5f),
+         0,
+         ViewClass::AllHitsOutside,
+         5,
+         Case::BOX,
          {-1, 1, 0.5f - 1.25f, 1}},
         {"footprint around a portal out of view", P(0, 0, 5), 0, ViewClass::AllHitsOutside, 0, Case::NONE, {}, true},
         // A hit counts as outside only where its ray runs out of the opening's
         // prism; a footprint beside the portal whose rays run toward it is
         // partial, and clipping leaves nothing.
         {"footprint beside the portal", P(10, 0, 1), 0, ViewClass::HitsInsideAndOutside, 0, Case::NONE, {}},
-        {"footprint across the portal's edge", P(0.8f, 0, 0.5f), 0, ViewClass::HitsInsideAndOutside, 5, Case::BOX,
+        {"footprint across the portal's edge",
+         P(0.8f, 0, 0.5f),
+         0,
+         ViewClass::HitsInsideAndOutside,
+         5,
+         Case::BOX,
          {0.3f, 1, -0.25f, 0.25f}},
         {"looking away", P(0, 0, 0.5f), 180, ViewClass::AllRaysAway, 0, Case::NONE, {}},
         {"grazing, centre well ahead", P(1, 0, 0.02f), 90, ViewClass::SomeRaysAway, 5, Case::NONE, {}},
         // Not seen whole: the part of the portal inside the camera's volume,
         // cut by its near plane and by its top and bottom planes.
-        {"grazing, centre not far enough ahead", P(0.4f, 0, 0.02f), 90, ViewClass::SomeRaysAway, 5, Case::IN_VIEW,
-         {}},
+        {"grazing, centre not far enough ahead", P(0.4f, 0, 0.02f), 90, ViewClass::SomeRaysAway, 5, Case::IN_VIEW, {}},
     };
     std::unique_ptr<Portal> portal = Square();
     for (const Case& c : cases)
@@ -203,11 +216,11 @@ TEST(Portal, GrazingThresholdsAreStrict)
     const float justAbove45 = std::nextafter(0.45f, 1.0f);
     const float justBelow20 = std::nextafter(0.2f, 0.0f);
     const Case cases[] = {
-        {0.45f, P(-1, 0, 0), false},          // centre exactly 0.45 ahead
+        {0.45f, P(-1, 0, 0), false}, // centre exactly 0.45 ahead
         {justAbove45, P(-1, 0, 0), true},
-        {1.0f, P(-std::sqrt(1.0f - 0.04f), 0, 0.2f), false},  // normal . facing exactly 0.2
+        {1.0f, P(-std::sqrt(1.0f - 0.04f), 0, 0.2f), false}, // normal . facing exactly 0.2
         {1.0f, P(-std::sqrt(1.0f - 0.04f), 0, justBelow20), true},
-        {1.0f, P(-0.6f, 0, -0.8f), true},     // the portal faces the camera
+        {1.0f, P(-0.6f, 0, -0.8f), true}, // the portal faces the camera
     };
     std::unique_ptr<Portal> portal = Square();
     for (const Case& c : cases)
@@ -269,8 +282,7 @@ TEST(Portal, WhereTheViewGrazesAPortalBothPassesSeeWhatTheCameraSees)
                                 const XVector crossing = eye + (beyond - eye) * (z / (z + 0.01f));
                                 if (!view.frustum.Contains(beyond) || !portal->Surrounds(crossing))
                                     continue;
-                                EXPECT_TRUE(through.GetPlaneCount() >= kPolygonVolumePlanes &&
-                                            through.Contains(beyond))
+                                EXPECT_TRUE(through.GetPlaneCount() >= kPolygonVolumePlanes && through.Contains(beyond))
                                     << VisibilityPassName(pass) << " pass, eye (" << x << ", " << y << ", " << z
                                     << "), yaw " << yaw << ": (" << sx << ", " << sy << ")";
                             }
@@ -292,9 +304,11 @@ TEST(Portal, RaysParallelToThePortalNeverMeetIt)
         ViewClass viewClass;
     };
     const Case cases[] = {
-        {"all level with the eye", {P(-0.1f, 0.05f, 1), P(0.1f, 0.05f, 1), P(0.1f, -0.05f, 1), P(-0.1f, -0.05f, 1)},
+        {"all level with the eye",
+         {P(-0.1f, 0.05f, 1), P(0.1f, 0.05f, 1), P(0.1f, -0.05f, 1), P(-0.1f, -0.05f, 1)},
          ViewClass::AllRaysAway},
-        {"two level, two below", {P(-0.1f, 0.05f, 1), P(0.1f, 0.05f, 1), P(0.1f, -0.05f, 0.9f), P(-0.1f, -0.05f, 0.9f)},
+        {"two level, two below",
+         {P(-0.1f, 0.05f, 1), P(0.1f, 0.05f, 1), P(0.1f, -0.05f, 0.9f), P(-0.1f, -0.05f, 0.9f)},
          ViewClass::SomeRaysAway},
     };
     std::unique_ptr<Portal> portal = Square();

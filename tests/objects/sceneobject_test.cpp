@@ -58,16 +58,16 @@ TEST(SceneObject, ContainmentDependsOnTheObjectType)
         bool inside;
     };
     const Case cases[] = {
-        {OBJ_SPHERE, -0.5f, 0.5f, false, true},      // exactly minus the radius still counts
+        {OBJ_SPHERE, -0.5f, 0.5f, false, true}, // exactly minus the radius still counts
         {OBJ_SPHERE, -0.5001f, 0.5f, false, false},
         {OBJ_SPHERE, 3.0f, 0.5f, false, true},
-        {OBJ_SPHERE, -100.0f, 0.5f, true, true},     // no planes: contains everything
-        {OBJ_POINT, 0.0f, 5.0f, false, true},        // on the plane; the radius plays no part
+        {OBJ_SPHERE, -100.0f, 0.5f, true, true}, // no planes: contains everything
+        {OBJ_POINT, 0.0f, 5.0f, false, true},    // on the plane; the radius plays no part
         {OBJ_POINT, -1e-6f, 5.0f, false, false},
         {OBJ_POINT, -100.0f, 0.0f, true, true},
-        {OBJ_CAMERA, 1.0f, 0.5f, false, false},      // cameras are never inside
+        {OBJ_CAMERA, 1.0f, 0.5f, false, false}, // cameras are never inside
         {OBJ_CAMERA, 1.0f, 0.5f, true, false},
-        {7, 1.0f, 0.5f, true, false},                // nor is any unknown type
+        {7, 1.0f, 0.5f, true, false}, // nor is any unknown type
         {1, 1.0f, 0.5f, true, false},
     };
     fixture::Level level({UnitCube()});

@@ -98,8 +98,8 @@ namespace
 
         // The volume through a portal of the camera's own cell: the grazing
         // rule written out here, the other four cases as the portal has them.
-        Frustum Through(const XVector& eye, const Portal& portal, const PointList& nearRectangle,
-                        const Frustum& view, PointList& points) const
+        Frustum Through(const XVector& eye, const Portal& portal, const PointList& nearRectangle, const Frustum& view,
+                        PointList& points) const
         {
             PointList hits;
             Frustum prism;
@@ -124,8 +124,8 @@ namespace
         {
             Frustum view;
             PointList nearRectangle;
-            view.FromCamera(nearRectangle, camera.m_vPosition, camera.GetForward(), camera.GetUp(),
-                            camera.GetAspect(), camera.m_fFov, camera.m_fNear);
+            view.FromCamera(nearRectangle, camera.m_vPosition, camera.GetForward(), camera.GetUp(), camera.GetAspect(),
+                            camera.m_fFov, camera.m_fNear);
             Cell* own = camera.GetCell();
             for (SceneObject* object : own->m_Objects)
             {
@@ -244,8 +244,8 @@ TEST(Traversal, ACellReachedTwiceIsEnteredOnceWithTheFirstPathsVolume)
     for (bool throughThreeFirst : {false, true})
     {
         fixture::Level level({
-            {P(0, 0, 0), P(1, 1, 1), throughThreeFirst ? std::vector<fixture::Side>{Z_MIN, X_MAX}
-                                                       : std::vector<fixture::Side>{X_MAX, Z_MIN}},
+            {P(0, 0, 0), P(1, 1, 1),
+             throughThreeFirst ? std::vector<fixture::Side>{Z_MIN, X_MAX} : std::vector<fixture::Side>{X_MAX, Z_MIN}},
             {P(1, 0, 0), P(2, 1, 1), {X_MIN, Z_MIN}},
             {P(1, 0, -1), P(2, 1, 0), {Z_MAX, X_MIN}},
             {P(0, 0, -1), P(1, 1, 0), {Z_MAX, X_MAX}},
@@ -410,18 +410,18 @@ TEST(Traversal, AWideOpeningSeenAcrossFromCloseByShowsTheNextBox)
     {
         size_t cell;
         XVector position;
-        float yaw;      // negative turns east
-        size_t behind;  // the cell behind the opening looked through
+        float yaw;     // negative turns east
+        size_t behind; // the cell behind the opening looked through
     };
     const Case cases[] = {
-        {0, P(-5, 3, 5), -40, 1},     {0, P(-5, 3, 5), -30, 1},      {0, P(-5, 3, 4), -35, 1},
-        {0, P(-5, 3, 3), -20, 1},     {0, P(-5.2f, 2, 5), -42, 1},   {1, P(-1, 3, 5), -40, 2},
-        {1, P(-4.1f, 3, 5), 40, 0},   {2, P(-0.1f, 3, 4.5f), 35, 1}, {3, P(3.9f, 1.5f, 5), 30, 2},
+        {0, P(-5, 3, 5), -40, 1},   {0, P(-5, 3, 5), -30, 1},      {0, P(-5, 3, 4), -35, 1},
+        {0, P(-5, 3, 3), -20, 1},   {0, P(-5.2f, 2, 5), -42, 1},   {1, P(-1, 3, 5), -40, 2},
+        {1, P(-4.1f, 3, 5), 40, 0}, {2, P(-0.1f, 3, 4.5f), 35, 1}, {3, P(3.9f, 1.5f, 5), 30, 2},
     };
     for (const Case& c : cases)
     {
-        const std::string where = "cell " + std::to_string(c.cell) + " x " + std::to_string(c.position.x) +
-                                  " z " + std::to_string(c.position.z) + " yaw " + std::to_string(c.yaw);
+        const std::string where = "cell " + std::to_string(c.cell) + " x " + std::to_string(c.position.x) + " z " +
+                                  std::to_string(c.position.z) + " yaw " + std::to_string(c.yaw);
         for (VisibilityPass pass : {VisibilityPass::Designed, VisibilityPass::Exact})
         {
             fixture::CameraPtr camera = fixture::MakeCamera(&cells[c.cell], c.position, c.yaw);

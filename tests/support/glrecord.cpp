@@ -126,14 +126,8 @@ void glDisableClientState(GLenum array) { Record("glDisableClientState", {double
 
 void glFogi(GLenum pname, GLint param) { Record("glFogi", {double(pname), double(param)}); }
 void glFogf(GLenum pname, GLfloat param) { Record("glFogf", {double(pname), param}); }
-void glFogfv(GLenum pname, const GLfloat* params)
-{
-    AppendValues(Record("glFogfv", {double(pname)}), params, 4);
-}
-void glLightf(GLenum light, GLenum pname, GLfloat param)
-{
-    Record("glLightf", {double(light), double(pname), param});
-}
+void glFogfv(GLenum pname, const GLfloat* params) { AppendValues(Record("glFogfv", {double(pname)}), params, 4); }
+void glLightf(GLenum light, GLenum pname, GLfloat param) { Record("glLightf", {double(light), double(pname), param}); }
 void glLightfv(GLenum light, GLenum pname, const GLfloat* params)
 {
     const int count = pname == GL_SPOT_DIRECTION ? 3 : 4;
@@ -186,10 +180,7 @@ void glutWireSphere(double radius, GLint slices, GLint stacks)
 }
 void glutSolidTeapot(double size) { Record("glutSolidTeapot", {size}); }
 void glutWireTeapot(double size) { Record("glutWireTeapot", {size}); }
-void glutBitmapCharacter(void* font, int character)
-{
-    RecordPointer("glutBitmapCharacter", {double(character)}, font);
-}
+void glutBitmapCharacter(void* font, int character) { RecordPointer("glutBitmapCharacter", {double(character)}, font); }
 
 void glutKeyboardFunc(void (*callback)(unsigned char, int, int))
 {

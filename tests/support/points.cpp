@@ -54,8 +54,8 @@ namespace testkit
 
         template <typename Match>
         testing::AssertionResult ComparePoints(const char* pActualText, const char* pExpectedText, const char* pHow,
-                                               const std::vector<XVector>& actual,
-                                               const std::vector<XVector>& expected, Match match)
+                                               const std::vector<XVector>& actual, const std::vector<XVector>& expected,
+                                               Match match)
         {
             std::string why;
             if (actual.size() != expected.size())
@@ -73,9 +73,9 @@ namespace testkit
             }
             if (why.empty())
                 return testing::AssertionSuccess();
-            return testing::AssertionFailure() << pActualText << " and " << pExpectedText << pHow << ": " << why
-                                               << "\n  actual:   " << Text(actual)
-                                               << "\n  expected: " << Text(expected);
+            return testing::AssertionFailure()
+                   << pActualText << " and " << pExpectedText << pHow << ": " << why << "\n  actual:   " << Text(actual)
+                   << "\n  expected: " << Text(expected);
         }
     }
 
@@ -85,8 +85,7 @@ namespace testkit
         if (Same(actual, expected))
             return testing::AssertionSuccess();
         return testing::AssertionFailure() << pActualText << " and " << pExpectedText << " differ"
-                                           << "\n  actual:   " << Text(actual)
-                                           << "\n  expected: " << Text(expected);
+                                           << "\n  actual:   " << Text(actual) << "\n  expected: " << Text(expected);
     }
 
     testing::AssertionResult NearPoint(const char* pActualText, const char* pExpectedText, const char* pToleranceText,
@@ -94,10 +93,9 @@ namespace testkit
     {
         if (Near(actual, expected, tolerance))
             return testing::AssertionSuccess();
-        return testing::AssertionFailure() << pActualText << " is not within " << pToleranceText << " ("
-                                           << Text(tolerance) << ") of " << pExpectedText
-                                           << "\n  actual:   " << Text(actual)
-                                           << "\n  expected: " << Text(expected);
+        return testing::AssertionFailure()
+               << pActualText << " is not within " << pToleranceText << " (" << Text(tolerance) << ") of "
+               << pExpectedText << "\n  actual:   " << Text(actual) << "\n  expected: " << Text(expected);
     }
 
     testing::AssertionResult SamePoints(const char* pActualText, const char* pExpectedText,
@@ -106,9 +104,9 @@ namespace testkit
         return ComparePoints(pActualText, pExpectedText, " are not the same", actual, expected, Same);
     }
 
-    testing::AssertionResult NearPoints(const char* pActualText, const char* pExpectedText,
-                                        const char* pToleranceText, const std::vector<XVector>& actual,
-                                        const std::vector<XVector>& expected, float tolerance)
+    testing::AssertionResult NearPoints(const char* pActualText, const char* pExpectedText, const char* pToleranceText,
+                                        const std::vector<XVector>& actual, const std::vector<XVector>& expected,
+                                        float tolerance)
     {
         const std::string how = std::string(" are not within ") + pToleranceText;
         return ComparePoints(pActualText, pExpectedText, how.c_str(), actual, expected,

@@ -31,7 +31,7 @@ namespace testkit
     // a failure names the first point that differs.
     testing::AssertionResult SamePoints(const char* pActualText, const char* pExpectedText,
                                         const std::vector<XVector>& actual, const std::vector<XVector>& expected);
-    testing::AssertionResult NearPoints(const char* pActualText, const char* pExpectedText,
-                                        const char* pToleranceText, const std::vector<XVector>& actual,
-                                        const std::vector<XVector>& expected, float tolerance);
+    testing::AssertionResult NearPoints(const char* pActualText, const char* pExpectedText, const char* pToleranceText,
+                                        const std::vector<XVector>& actual, const std::vector<XVector>& expected,
+                                        float tolerance);
 }

@@ -31,8 +31,8 @@ namespace
         Cell cell;
         cell.m_Vertices = {P(0, 0, 0), P(0, 0, 1), P(1, 0, 1), P(1, 0, 0),
                            P(0, 1, 0), P(1, 1, 0), P(1, 1, 1), P(0, 1, 1)};
-        for (const auto& indices : std::vector<std::vector<uint16_t>>{{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 3, 5, 4},
-                                                                      {1, 7, 6, 2}, {0, 4, 7, 1}})
+        for (const auto& indices :
+             std::vector<std::vector<uint16_t>>{{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 3, 5, 4}, {1, 7, 6, 2}, {0, 4, 7, 1}})
         {
             cell.m_Polygons.push_back(Wall(cell, indices));
         }
@@ -81,9 +81,9 @@ TEST(Cell, SlideAlongOneWallAndStopInACorner)
         XVector direction;
         XVector added;
     } cases[] = {
-        {P(-1, 0, -1), P(0, 0, -1)},   // the part along the wall
-        {P(-1, 0, 0), P(0, 0, 0)},     // straight into it: nothing
-        {P(0.5f, 7, 2), P(0, 0, 2)},   // y plays no part
+        {P(-1, 0, -1), P(0, 0, -1)}, // the part along the wall
+        {P(-1, 0, 0), P(0, 0, 0)},   // straight into it: nothing
+        {P(0.5f, 7, 2), P(0, 0, 2)}, // y plays no part
     };
     for (const Case& c : cases)
     {

@@ -396,11 +396,10 @@ TEST(LevelBuildReference, LinkingAtTheDistanceLimit)
 {
     // Pairs straddling grid boundaries of every kind, at 0.0999 (linked) and
     // 0.1001 (not) along an axis and along diagonals.
-    const float starts[] = {0.0f,   0.2f,  0.249999f, 0.25f,   -0.05f,    -0.25f, 0.875f, 0.9f,
-                            0.95f,  0.125f, 0.1249f,  -0.875f, 1000.125f, -3.7f,  1.0f,   -1.0f,
-                            0.91f,  0.09f,  2.92f,    -2.08f};
-    const XVector directions[] = {P(1, 0, 0),  P(-1, 0, 0), P(0, 1, 0), P(0, 0, -1), Normalise(P(1, 1, 0)),
-                                  Normalise(P(1, -1, 1))};
+    const float starts[] = {0.0f,    0.2f,    0.249999f, 0.25f, -0.05f, -0.25f, 0.875f, 0.9f,  0.95f, 0.125f,
+                            0.1249f, -0.875f, 1000.125f, -3.7f, 1.0f,   -1.0f,  0.91f,  0.09f, 2.92f, -2.08f};
+    const XVector directions[] = {P(1, 0, 0),  P(-1, 0, 0),           P(0, 1, 0),
+                                  P(0, 0, -1), Normalise(P(1, 1, 0)), Normalise(P(1, -1, 1))};
     const struct
     {
         float distance;

@@ -194,7 +194,7 @@ TEST(LevelBuild, HighIndexIsCutTo16BitsOnlyInThePolygon)
 {
     MeshRecord record;
     record.m_Vertices.assign(65538, P(0, 0, 0));
-    record.m_Vertices[1] = P(0, 0, 5);  // what the cut index would pick
+    record.m_Vertices[1] = P(0, 0, 5); // what the cut index would pick
     record.m_Vertices[2] = P(1, 0, 0);
     record.m_Vertices[3] = P(0, 1, 0);
     record.m_Vertices[65537] = P(0, 0, 0);

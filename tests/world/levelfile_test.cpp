@@ -74,7 +74,7 @@ TEST(LevelFile, RecordTagsAndSkippedTokens)
 {
     // ME, MESH and MEx open records; Me, mesh and M do not, and neither does
     // a record's own name word.
-    const std::string triangle = std::string(kTriangle).substr(4);  // without its tag
+    const std::string triangle = std::string(kTriangle).substr(4); // without its tag
     const LevelModel model = ReadValid("header Me mesh M words 1.5\nME" + triangle + "between MEx" + triangle +
                                        "MESH MEOW" + triangle.substr(4) + "trailing");
     ASSERT_EQ(3u, model.size());
@@ -89,12 +89,11 @@ TEST(LevelFile, RecordTagsAndSkippedTokens)
 
 TEST(LevelFile, NormalsAndTextureCoordinatesAreDropped)
 {
-    const LevelModel model = ReadValid(
-        "MESH cell VERTICES 3 NORMALS 2 TEXCOORDS 3 FACES 1\n"
-        "POSITIONS -1.5 2 3e0  4 5.25 6  7 8 -9\n"
-        "NORMALLIST 0 1 0  0.5 -0.5 0\n"
-        "TEXCOORDLIST 0 0  1 0  1 1\n"
-        "FACE 3 MATERIAL 2  2 0 2  1 1 1  0 0 0\n");
+    const LevelModel model = ReadValid("MESH cell VERTICES 3 NORMALS 2 TEXCOORDS 3 FACES 1\n"
+                                       "POSITIONS -1.5 2 3e0  4 5.25 6  7 8 -9\n"
+                                       "NORMALLIST 0 1 0  0.5 -0.5 0\n"
+                                       "TEXCOORDLIST 0 0  1 0  1 1\n"
+                                       "FACE 3 MATERIAL 2  2 0 2  1 1 1  0 0 0\n");
     ASSERT_EQ(1u, model.size());
     const MeshRecord& record = *model[0];
     ASSERT_EQ(3u, record.m_Vertices.size());
@@ -130,10 +129,12 @@ TEST(LevelFile, BadFilesAreRefusedWithOneLineNamingTheFault)
         std::string text;
         const char* fragment;
     } cases[] = {
-        {"unreadable count", replace("VERTICES 8", "VERTICES eight"), "mesh record 1 \"cube\": the vertex count cannot be read"},
+        {"unreadable count", replace("VERTICES 8", "VERTICES eight"),
+         "mesh record 1 \"cube\": the vertex count cannot be read"},
         {"unreadable coordinate", replace("POSITIONS\n", "POSITIONS\n x "), "vertex 1 cannot be read"},
         {"coordinate out of float range", replace("POSITIONS\n", "POSITIONS\n 1e50 "), "vertex 1 cannot be read"},
-        {"unreadable index", replace("FACE 4 MATERIAL 0  0", "FACE 4 MATERIAL 0  zero"), "face 1: entry 1 cannot be read"},
+        {"unreadable index", replace("FACE 4 MATERIAL 0  0", "FACE 4 MATERIAL 0  zero"),
+         "face 1: entry 1 cannot be read"},
         {"ends inside a face", cube.substr(0, cube.rfind("0 0")), "face 6: the file ends before entry 4"},
         {"ends inside the vertices", cube.substr(0, cube.find("NORMALLIST") - 11), "the file ends before vertex 8"},
         {"ends after the tag", "MESH", "mesh record 1: the file ends before the record's name"},
@@ -142,12 +143,15 @@ TEST(LevelFile, BadFilesAreRefusedWithOneLineNamingTheFault)
         {"negative texture count", replace("TEXCOORDS 0", "TEXCOORDS -2"), "texture coordinate count -2 is negative"},
         {"negative face count", replace("FACES 6", "FACES -6"), "the face count -6 is negative"},
         {"negative entry count", replace("FACE 4", "FACE -4"), "face 1: the entry count -4 is negative"},
-        {"face of two entries", replace("FACE 4 MATERIAL 0  0 0 0  1 0 0  2 0 0  3 0 0", "FACE 2 MATERIAL 0  0 0 0  1 0 0"),
+        {"face of two entries",
+         replace("FACE 4 MATERIAL 0  0 0 0  1 0 0  2 0 0  3 0 0", "FACE 2 MATERIAL 0  0 0 0  1 0 0"),
          "face 1: it has 2 entries; a face needs at least 3"},
         {"index past the vertices", replace("FACE 4 MATERIAL 0  0", "FACE 4 MATERIAL 0  8"),
          "face 1: vertex index 8 is outside the record's 8 vertices"},
-        {"negative index", replace("FACE 4 MATERIAL 0  0", "FACE 4 MATERIAL 0  -1"), "vertex index 4294967295 is outside"},
-        {"too many vertices", replace("VERTICES 8", "VERTICES 65537"), "it has 65537 vertices; a cell can have at most 65536"},
+        {"negative index", replace("FACE 4 MATERIAL 0  0", "FACE 4 MATERIAL 0  -1"),
+         "vertex index 4294967295 is outside"},
+        {"too many vertices", replace("VERTICES 8", "VERTICES 65537"),
+         "it has 65537 vertices; a cell can have at most 65536"},
         {"collinear first points", replace("FACE 4 MATERIAL 0  0 0 0  1 0 0", "FACE 4 MATERIAL 0  0 0 0  0 0 0"),
          "face 1: its first three points are collinear or repeated and give no plane"},
         {"absurd face count", replace("FACES 6", "FACES 2000000000"), "face 7: the file ends before the entry count"},

@@ -13,10 +13,10 @@ namespace levelfixtures
     {
         FLOOR = 1,
         CEILING = 2,
-        BACK = 4,    // z = 0
-        FRONT = 8,   // z = 1
-        LEFT = 16,   // x = 0
-        RIGHT = 32,  // x = 1
+        BACK = 4,   // z = 0
+        FRONT = 8,  // z = 1
+        LEFT = 16,  // x = 0
+        RIGHT = 32, // x = 1
         ALL_FACES = 63
     };
 
@@ -30,12 +30,12 @@ namespace levelfixtures
         {
             count += (faces >> f) & 1;
         }
-        std::string text = "MESH " + name + "\n VERTICES 8\n NORMALS 0\n TEXCOORDS 0\n FACES " +
-                           std::to_string(count) + "\n POSITIONS\n";
+        std::string text = "MESH " + name + "\n VERTICES 8\n NORMALS 0\n TEXCOORDS 0\n FACES " + std::to_string(count) +
+                           "\n POSITIONS\n";
         for (const auto& c : corners)
         {
-            text += "  " + std::to_string(c[0] + offsetX) + " " + std::to_string(c[1]) + " " +
-                    std::to_string(c[2]) + "\n";
+            text +=
+                "  " + std::to_string(c[0] + offsetX) + " " + std::to_string(c[1]) + " " + std::to_string(c[2]) + "\n";
         }
         text += " NORMALLIST\n TEXCOORDLIST\n";
         for (int f = 0; f < 6; ++f)

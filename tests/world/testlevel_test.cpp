@@ -110,7 +110,7 @@ namespace
             }
             if (!through)
             {
-                break;  // a wall
+                break; // a wall
             }
             ++crossed;
             travelled += exit;
@@ -149,7 +149,7 @@ namespace
                 const size_t k = IndexOf(cells, portal->GetLinkedCell());
                 if (k <= i)
                 {
-                    continue;  // each opening once
+                    continue; // each opening once
                 }
                 ++facts.openings;
                 const size_t a = Root(parent, i), b = Root(parent, k);
@@ -181,7 +181,7 @@ namespace
                 EXPECT_GT(wall.m_Plane.Distance(centroid), 0.1f);
                 for (const XVector& v : cell.m_Vertices)
                 {
-                    EXPECT_GT(wall.m_Plane.Distance(v), -1e-4f);  // convex
+                    EXPECT_GT(wall.m_Plane.Distance(v), -1e-4f); // convex
                 }
             }
             // The camera walks at the start's eye height: every cell and
@@ -211,8 +211,7 @@ namespace
                 EXPECT_LT(Length(portal->GetCentre() - portal->m_pTwin->GetCentre()), 1e-5f);
                 EXPECT_GT(portal->GetPlane().Distance(centroid), 0.1f);
                 // Twins face opposite ways.
-                EXPECT_NEAR(-1.0f, Dot(portal->GetPlane().GetNormal(), portal->m_pTwin->GetPlane().GetNormal()),
-                            1e-5f);
+                EXPECT_NEAR(-1.0f, Dot(portal->GetPlane().GetNormal(), portal->m_pTwin->GetPlane().GetNormal()), 1e-5f);
             }
         }
         size_t matches = 0;
@@ -330,7 +329,7 @@ TEST(TestLevel, GeneratorRefusesOpeningsItCannotMesh)
     std::string error;
     EXPECT_FALSE(level.Connect(a, far, 1, 2, 0, 2, error));
     EXPECT_NE(std::string::npos, error.find("share no wall")) << error;
-    EXPECT_FALSE(level.Connect(a, b, 3, 5, 0, 2, error));  // leaves the wall
+    EXPECT_FALSE(level.Connect(a, b, 3, 5, 0, 2, error)); // leaves the wall
     EXPECT_NE(std::string::npos, error.find("leaves the wall")) << error;
 
     // Touching the side of the wall without filling it cannot be meshed.

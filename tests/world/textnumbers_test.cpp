@@ -63,6 +63,7 @@ namespace
 
 TEST(TextNumbers, SameAsExtractionOnChosenTexts)
 {
+    // clang-format off
     const char* const texts[] = {
         "", "   ", "1", " 1 ", "-1", "+1", "-", "+", ".", "-.", ".5", "5.", "1.5.2", "1e", "1e+", "1e-", "1e5",
         "1E5", "1e+5", "1e-5x", "e5", ".e5", "0.e1", "00012", "-0", "-0.0", "0x1p3", "0x10", "1..2", "1e5e5",
@@ -73,6 +74,7 @@ TEST(TextNumbers, SameAsExtractionOnChosenTexts)
         "123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890",
         "\xc2\xa0" "5", "-+1", "+-1", "--1", "1-2", "1+2",
     };
+    // clang-format on
     for (const char* text : texts)
     {
         ExpectSameReadsOfEveryType(text);

@@ -93,10 +93,7 @@ namespace
             camera.reset();
         }
 
-        void Place(const Placement& p)
-        {
-            camera->PlaceAt(&cells[p.m_nCell], p.m_vPosition, p.m_fYaw);
-        }
+        void Place(const Placement& p) { camera->PlaceAt(&cells[p.m_nCell], p.m_vPosition, p.m_fYaw); }
     };
 
     void RunPasses(benchmark::State& state, Scene& scene)
@@ -156,7 +153,10 @@ namespace
         benchmark::RegisterBenchmark(("BM_VisibilityPass_ShippedLevel" + suffix).c_str(),
                                      BM_VisibilityPass_ShippedLevel, pass);
         benchmark::RegisterBenchmark(("BM_VisibilityPass_Grid" + suffix).c_str(), BM_VisibilityPass_Grid, pass)
-            ->Arg(4)->Arg(8)->Arg(16)->Arg(32);
+            ->Arg(4)
+            ->Arg(8)
+            ->Arg(16)
+            ->Arg(32);
         benchmark::RegisterBenchmark(("BM_VisibilityPass_StartView" + suffix).c_str(), BM_VisibilityPass_StartView,
                                      pass);
         for (const char* shape : {"window", "wide-row", "mixed"})
@@ -234,7 +234,8 @@ namespace
     {
         std::printf("usage: quorlin-bench timedemo REPLAY [LEVEL] [--json] [--frames FILE.csv]\n"
                     "       quorlin-bench levels [--json] [--max-cells N]\n"
-                    "       quorlin-bench [--pass designed|exact|both] [--benchmark_filter=REGEX] [--benchmark_repetitions=N] [...]\n"
+                    "       quorlin-bench [--pass designed|exact|both] [--benchmark_filter=REGEX] "
+                    "[--benchmark_repetitions=N] [...]\n"
                     "Google Benchmark's options:\n");
         benchmark::PrintDefaultHelp();
     }

@@ -88,15 +88,9 @@ namespace
     }
 }
 
-std::vector<int> LevelGridSizes()
-{
-    return {6, 18, 58, 183};
-}
+std::vector<int> LevelGridSizes() { return {6, 18, 58, 183}; }
 
-size_t GridCells(int n)
-{
-    return size_t(3 * n * n - 2 * n);
-}
+size_t GridCells(int n) { return size_t(3 * n * n - 2 * n); }
 
 bool MeasureLevel(int n, bool randomOrder, size_t placementCount, int rounds, LevelRow& row, std::string& error)
 {

@@ -26,12 +26,12 @@ struct LevelRow
     std::string m_Order; // "neighbour" or "random"
     size_t m_nCells = 0;
     size_t m_nPortals = 0;
-    double m_fReadMs = 0.0;  // reading the level file
-    double m_fBuildMs = 0.0; // building the cells and linking the portals
+    double m_fReadMs = 0.0;           // reading the level file
+    double m_fBuildMs = 0.0;          // building the cells and linking the portals
     double m_fPassMedianNs = 0.0;     // a pass after one from the same placement
     double m_fColdPassMedianNs = 0.0; // a pass after one from elsewhere
-    double m_fCellsPerPass = 0.0; // cells entered
-    double m_fCulled = 0.0;       // 1 - entered / cells
+    double m_fCellsPerPass = 0.0;     // cells entered
+    double m_fCulled = 0.0;           // 1 - entered / cells
     double m_fAllocationsPerPass = 0.0;
 };
 

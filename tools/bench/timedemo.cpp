@@ -201,10 +201,10 @@ void WriteTimedemoJson(FILE* out, const TimedemoResult& result)
                  "\"pass_ns\": {\"min\": %.0f, \"median\": %.1f, \"p99\": %.0f, \"max\": %.0f}, "
                  "\"ns_per_plane_eval\": %.4g, \"final_position\": [%.9g, %.9g, %.9g], \"final_yaw\": %.9g, "
                  "\"final_cell\": %zu}\n",
-                 result.m_Frames.size(), f.m_Cells.m_fMean, f.m_Cells.m_nMax, f.m_Objects.m_fMean,
-                 f.m_Objects.m_nMax, f.m_Portals.m_fMean, f.m_PlaneDistances.m_fMean, f.m_PassNs.m_fMin,
-                 f.m_PassNs.m_fMedian, f.m_PassNs.m_fP99, f.m_PassNs.m_fMax, f.m_fNsPerPlaneDistance, p.x, p.y, p.z,
-                 result.m_fFinalYaw, result.m_nFinalCell);
+                 result.m_Frames.size(), f.m_Cells.m_fMean, f.m_Cells.m_nMax, f.m_Objects.m_fMean, f.m_Objects.m_nMax,
+                 f.m_Portals.m_fMean, f.m_PlaneDistances.m_fMean, f.m_PassNs.m_fMin, f.m_PassNs.m_fMedian,
+                 f.m_PassNs.m_fP99, f.m_PassNs.m_fMax, f.m_fNsPerPlaneDistance, p.x, p.y, p.z, result.m_fFinalYaw,
+                 result.m_nFinalCell);
 }
 
 bool WriteTimedemoFrames(const char* csvFile, const TimedemoResult& result, std::string& error)
@@ -220,8 +220,7 @@ bool WriteTimedemoFrames(const char* csvFile, const TimedemoResult& result, std:
     {
         const TimedemoFrame& f = result.m_Frames[i];
         std::fprintf(csv, "%zu,%.9g,%zu,%zu,%llu,%llu,%lld\n", i, f.m_fFrameTime, f.m_nCells, f.m_nObjects,
-                     (unsigned long long)f.m_nPortals, (unsigned long long)f.m_nPlaneDistances,
-                     (long long)f.m_nPassNs);
+                     (unsigned long long)f.m_nPortals, (unsigned long long)f.m_nPlaneDistances, (long long)f.m_nPassNs);
     }
     const bool written = !std::ferror(csv);
     if (std::fclose(csv) != 0 || !written)

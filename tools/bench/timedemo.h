@@ -40,7 +40,8 @@ struct TimedemoResult
 
 // Replays every recorded frame of replayFile on levelFile. False when the
 // level cannot be built or the replay cannot start: the level reader and the
-// playback manager have then said why in one line on standard error. Leaves no level, camera, controller or open file behind.
+// playback manager have then said why in one line on standard error. Leaves no level, camera, controller or open file
+// behind.
 bool RunTimedemo(const char* replayFile, const char* levelFile, TimedemoResult& result);
 
 void WriteTimedemoTable(FILE* out, const char* replayFile, const char* levelFile, const TimedemoResult& result);

@@ -25,11 +25,11 @@ namespace
 
     struct SkippedText
     {
-        long m_nRecord = -1;  // the record it follows
+        long m_nRecord = -1; // the record it follows
         long m_nLine = 0;
         size_t m_nWords = 0;
         std::string m_Quote;
-        bool m_bTagLike = false;  // the first word starts with M: a misspelt record tag?
+        bool m_bTagLike = false; // the first word starts with M: a misspelt record tag?
     };
 
     // Collects what the reader tells: where records start, skipped text
@@ -129,8 +129,7 @@ namespace
 
     // Writes the findings and the summary, and answers the status.
     int Report(const std::string& name, const LevelModel& model, const std::vector<long>& recordLines,
-               const std::vector<Finding>& findings, size_t linkedPairs, bool unreadable, std::ostream& out,
-               bool json)
+               const std::vector<Finding>& findings, size_t linkedPairs, bool unreadable, std::ostream& out, bool json)
     {
         std::vector<bool> cellsAtFault(model.size(), false);
         for (const Finding& finding : findings)

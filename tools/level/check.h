@@ -16,7 +16,7 @@ enum CheckStatus
 {
     CHECK_SOUND = 0,
     CHECK_FAULTS = 1,
-    CHECK_UNREADABLE = 2,  // the file cannot be opened or holds no record
+    CHECK_UNREADABLE = 2, // the file cannot be opened or holds no record
 };
 
 // Checks a level given as its text; name stands for the file in messages.

@@ -137,8 +137,8 @@ namespace
         const std::vector<CellEdges>& m_Edges;
         const std::vector<bool>& m_Incomplete;
         std::vector<Finding>& m_Findings;
-        std::map<const Portal*, std::pair<size_t, size_t>> m_Openings;  // portal -> (cell, index)
-        std::map<const Portal*, std::vector<const Portal*>> m_Claimants;  // portal -> those naming it their twin
+        std::map<const Portal*, std::pair<size_t, size_t>> m_Openings;   // portal -> (cell, index)
+        std::map<const Portal*, std::vector<const Portal*>> m_Claimants; // portal -> those naming it their twin
         std::unordered_map<size_t, std::vector<size_t>> m_RecordsByHash;
 
         void Add(size_t record, const char* kind, const std::string& text)
@@ -180,8 +180,8 @@ namespace
             for (size_t f = 0; f < a.m_Faces.size(); ++f)
             {
                 const MeshFace &p = a.m_Faces[f], &q = b.m_Faces[f];
-                if (p.m_nCount != q.m_nCount || !std::equal(p.m_pIndices.get(), p.m_pIndices.get() + p.m_nCount,
-                                                             q.m_pIndices.get()))
+                if (p.m_nCount != q.m_nCount ||
+                    !std::equal(p.m_pIndices.get(), p.m_pIndices.get() + p.m_nCount, q.m_pIndices.get()))
                     return false;
             }
             return true;
@@ -219,8 +219,8 @@ namespace
             double largest = 0.0;
             for (size_t i = 0; i < vertices.size(); ++i)
             {
-                const double size = std::max({std::fabs(vertices[i].x), std::fabs(vertices[i].y),
-                                              std::fabs(vertices[i].z)});
+                const double size =
+                    std::max({std::fabs(vertices[i].x), std::fabs(vertices[i].y), std::fabs(vertices[i].z)});
                 if (size > largest)
                 {
                     largest = size;
@@ -229,8 +229,8 @@ namespace
             }
             if (largest > kHugeCoordinate)
                 Add(r, "huge-coordinate",
-                    "vertex " + std::to_string(worst) + " " + Text(Point(vertices[worst])) + " lies " + Number(largest) +
-                        " out along an axis; beyond " + Number(kHugeCoordinate) +
+                    "vertex " + std::to_string(worst) + " " + Text(Point(vertices[worst])) + " lies " +
+                        Number(largest) + " out along an axis; beyond " + Number(kHugeCoordinate) +
                         " a float's steps are too coarse for the camera (radius 0.05) to walk and see there");
         }
 
@@ -251,7 +251,7 @@ namespace
                 const Flat plane(Vertex(r, face.m_pIndices[0]), Vertex(r, face.m_pIndices[1]),
                                  Vertex(r, face.m_pIndices[2]));
                 if (!plane.m_bValid)
-                    continue;  // the reader has said so
+                    continue; // the reader has said so
                 if (plane.m_fSine < kCollinearSine)
                 {
                     Add(r, "collinear-face",
@@ -357,9 +357,8 @@ namespace
                     Add(r, "open-rim",
                         name + ": its " + std::to_string(rim.size()) +
                             (rim.size() == 1 ? " rim edge does" : " rim edges do") +
-                            " not close into one loop: the rim breaks off at vertex " +
-                            std::to_string(edge.m_nTo) + " " + Text(Vertex(r, uint32_t(edge.m_nTo))) +
-                            " (a face is missing or one too many there)");
+                            " not close into one loop: the rim breaks off at vertex " + std::to_string(edge.m_nTo) +
+                            " " + Text(Vertex(r, uint32_t(edge.m_nTo))) + " (a face is missing or one too many there)");
                     return;
                 }
                 if (!starts.insert(edge.m_nFrom).second)
@@ -423,7 +422,8 @@ namespace
                         }
                     }
                 }
-                std::string text = name + " at " + Text(centre) + " has no twin (no opening of a later cell has its centre within 0.1)";
+                std::string text = name + " at " + Text(centre) +
+                                   " has no twin (no opening of a later cell has its centre within 0.1)";
                 if (nearest)
                     text += ": the nearest is " + Number(best) + " away from " + Opening(nearest) + " at " +
                             Text(Point(nearest->GetCentre()));
@@ -497,7 +497,4 @@ std::string Number(double value)
     return text;
 }
 
-void FindFaults(const CheckedLevel& level, std::vector<Finding>& findings)
-{
-    Rules(level, findings).Run();
-}
+void FindFaults(const CheckedLevel& level, std::vector<Finding>& findings) { Rules(level, findings).Run(); }

@@ -20,10 +20,10 @@ struct CellEdges;
 
 struct Finding
 {
-    long m_nRecord = -1;   // the record (cell) from 0, or -1 for the file as a whole
-    std::string m_Kind;    // a short fixed name, e.g. "unlinked-opening"
-    std::string m_Text;    // what is wrong, for the level's author
-    long m_nLine = 0;      // line in the file, 0 when the record's own line applies
+    long m_nRecord = -1; // the record (cell) from 0, or -1 for the file as a whole
+    std::string m_Kind;  // a short fixed name, e.g. "unlinked-opening"
+    std::string m_Text;  // what is wrong, for the level's author
+    long m_nLine = 0;    // line in the file, 0 when the record's own line applies
 };
 
 // A level as the checker holds it: the records, the cells built from them

@@ -29,7 +29,8 @@ namespace
                "       quorlin-level gen --staggered N M [--map] > grid.mod\n"
                "       quorlin-level gen --map-only\n"
                "       quorlin-level gen --shape NAME [--map] > shape.mod   (NAME: "
-            << ShapeNames() << ")\n"
+            << ShapeNames()
+            << ")\n"
                "       --shuffle SEED puts the records in a seeded random order\n";
     }
 

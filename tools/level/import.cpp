@@ -178,8 +178,7 @@ namespace
         std::vector<ObjFace> m_Faces;
     };
 
-    bool ReadObj(std::istream& in, std::vector<XVector>& vertices, std::vector<ObjObject>& objects,
-                 std::string& error)
+    bool ReadObj(std::istream& in, std::vector<XVector>& vertices, std::vector<ObjObject>& objects, std::string& error)
     {
         tinyobj::attrib_t attrib;
         std::vector<tinyobj::shape_t> shapes;
@@ -264,8 +263,8 @@ namespace
 
     // The cell of one object: its own vertices (those its faces use, in file
     // order, equal positions merged) and its faces put right.
-    bool MakeRecord(const ObjObject& object, size_t index, const std::vector<XVector>& vertices,
-                    MeshRecord& record, ImportReport& report, std::string& error)
+    bool MakeRecord(const ObjObject& object, size_t index, const std::vector<XVector>& vertices, MeshRecord& record,
+                    ImportReport& report, std::string& error)
     {
         record.m_Name = CellName(object.m_Name, index);
         const std::string where = "object " + Quoted(record.m_Name) + ", face ";

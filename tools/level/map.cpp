@@ -135,11 +135,20 @@ namespace
         {
             switch (c)
             {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
             }
         }
         return out;
@@ -156,10 +165,13 @@ namespace
     std::string Ordinal(size_t n)
     {
         const size_t tens = n % 100, ones = n % 10;
-        const char* suffix = (tens >= 11 && tens <= 13) ? "th" : ones == 1 ? "st" : ones == 2 ? "nd" : ones == 3 ? "rd" : "th";
+        const char* suffix = (tens >= 11 && tens <= 13) ? "th"
+                             : ones == 1                ? "st"
+                             : ones == 2                ? "nd"
+                             : ones == 3                ? "rd"
+                                                        : "th";
         return std::to_string(n) + suffix;
     }
-
 
     // The outline's points in plan coordinates, as an SVG points list.
     std::string PointsText(const Frame& frame, const std::vector<Point2>& outline)
@@ -241,8 +253,8 @@ namespace
             }
             cx /= float(outlines[i].size());
             const float y = frame.Y(top) + 18.0f;
-            svg << "<text x=\"" << frame.X(cx) << "\" y=\"" << y << "\" font-size=\"15\" font-weight=\"bold\">"
-                << i + 1 << "</text>\n";
+            svg << "<text x=\"" << frame.X(cx) << "\" y=\"" << y << "\" font-size=\"15\" font-weight=\"bold\">" << i + 1
+                << "</text>\n";
             if (i < names.size())
                 svg << "<text x=\"" << frame.X(cx) << "\" y=\"" << y + 12.0f << "\" font-size=\"9\">"
                     << Escaped(names[i]) << "</text>\n";
@@ -261,16 +273,16 @@ namespace
         const float ex = frame.X(camera.m_vEye.x), ey = frame.Y(camera.m_vEye.z);
         const double yaw = std::atan2(double(pass.m_vForward.x), double(-pass.m_vForward.z));
         // The view runs on to the far distance; the plan shows its part.
-        svg << "<clipPath id=\"plan\"><rect x=\"0\" y=\"" << kTop - 8.0f << "\" width=\"" << width
-            << "\" height=\"" << frame.Height() - kTop + 8.0f << "\"/></clipPath>\n"
+        svg << "<clipPath id=\"plan\"><rect x=\"0\" y=\"" << kTop - 8.0f << "\" width=\"" << width << "\" height=\""
+            << frame.Height() - kTop + 8.0f << "\"/></clipPath>\n"
             << "<g id=\"camera\" stroke=\"" << kViewColour << "\" fill=\"none\" clip-path=\"url(#plan)\">\n";
         for (int side : {-1, 1})
         {
             const double angle = yaw + double(side) * double(pass.m_fHalfAngle) * M_PI / 180.0;
             const float x = camera.m_vEye.x + pass.m_fFar * float(std::sin(angle));
             const float z = camera.m_vEye.z - pass.m_fFar * float(std::cos(angle));
-            svg << "<line class=\"view-edge\" x1=\"" << ex << "\" y1=\"" << ey << "\" x2=\"" << frame.X(x)
-                << "\" y2=\"" << frame.Y(z) << "\" stroke-width=\"1\" stroke-dasharray=\"6,4\"/>\n";
+            svg << "<line class=\"view-edge\" x1=\"" << ex << "\" y1=\"" << ey << "\" x2=\"" << frame.X(x) << "\" y2=\""
+                << frame.Y(z) << "\" stroke-width=\"1\" stroke-dasharray=\"6,4\"/>\n";
         }
         for (const XVector& point : pass.m_ViewPoints)
         {
@@ -294,7 +306,8 @@ namespace
         const float base = frame.Height() + 4.0f;
         svg << "<g id=\"key\" font-size=\"12\" fill=\"#111\">\n"
             << "<text x=\"" << kBorder << "\" y=\"22\" font-size=\"14\">" << Escaped(title) << "</text>\n"
-            << "<text x=\"" << kBorder << "\" y=\"40\">north (-z) up, east (+x) right; cells numbered from 1, as check numbers them</text>\n"
+            << "<text x=\"" << kBorder
+            << "\" y=\"40\">north (-z) up, east (+x) right; cells numbered from 1, as check numbers them</text>\n"
             << "<line x1=\"" << kBorder << "\" y1=\"" << base << "\" x2=\"" << kBorder + 24.0f << "\" y2=\"" << base
             << "\" stroke=\"" << kLinkedColour << "\" stroke-width=\"4\"/>\n"
             << "<text x=\"" << kBorder + 30.0f << "\" y=\"" << base + 4.0f << "\">portal linked</text>\n"
@@ -305,8 +318,8 @@ namespace
         {
             svg << "<text x=\"" << kBorder << "\" y=\"" << base + 24.0f << "\">camera at (" << std::setprecision(2)
                 << camera->m_vEye.x << ", " << camera->m_vEye.y << ", " << camera->m_vEye.z << "), yaw "
-                << camera->m_fYaw << ", in cell " << pass->m_nCell + 1 << ": the pass entered " << pass->m_Entered.size()
-                << " of " << cellCount << " cells</text>\n"
+                << camera->m_fYaw << ", in cell " << pass->m_nCell + 1 << ": the pass entered "
+                << pass->m_Entered.size() << " of " << cellCount << " cells</text>\n"
                 << "<text x=\"" << kBorder << "\" y=\"" << base + 42.0f
                 << "\">shaded darkest (entered first) to lightest; blue: the view (dashed)</text>\n"
                 << "<text x=\"" << kBorder << "\" y=\"" << base + 60.0f
@@ -352,7 +365,8 @@ bool RunPlanPass(std::vector<Cell>& cells, const PlanCamera& placed, PlanPass& p
         pass.m_ViewPoints = g_PortalViewPoints;
         pass.m_vForward = camera.GetForward();
         pass.m_fHalfAngle =
-            float(std::atan(std::tan(double(Viewer::kFieldOfView) * M_PI / 360.0) * double(camera.GetAspect())) * 180.0 / M_PI);
+            float(std::atan(std::tan(double(Viewer::kFieldOfView) * M_PI / 360.0) * double(camera.GetAspect())) *
+                  180.0 / M_PI);
         pass.m_fFar = Viewer::kFar;
 
         // The camera entered itself into its cell's object list.

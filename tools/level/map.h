@@ -31,11 +31,11 @@ struct PlanCamera
 // What the visibility pass did from a camera.
 struct PlanPass
 {
-    size_t m_nCell = 0;                 // the cell holding the eye
-    std::vector<size_t> m_Entered;      // cell indices, in the order entered
-    std::vector<XVector> m_ViewPoints;  // g_PortalViewPoints after the pass
+    size_t m_nCell = 0;                // the cell holding the eye
+    std::vector<size_t> m_Entered;     // cell indices, in the order entered
+    std::vector<XVector> m_ViewPoints; // g_PortalViewPoints after the pass
     XVector m_vForward;
-    float m_fHalfAngle = 0.0f;          // half the horizontal view angle, degrees
+    float m_fHalfAngle = 0.0f; // half the horizontal view angle, degrees
     float m_fFar = 0.0f;
 };
 

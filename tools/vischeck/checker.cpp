@@ -15,11 +15,16 @@ namespace
     {
         switch (viewClass)
         {
-        case ViewClass::AllRaysAway: return "behind";
-        case ViewClass::AllHitsInside: return "inside";
-        case ViewClass::AllHitsOutside: return "outside";
-        case ViewClass::HitsInsideAndOutside: return "partial";
-        case ViewClass::SomeRaysAway: return "grazing";
+        case ViewClass::AllRaysAway:
+            return "behind";
+        case ViewClass::AllHitsInside:
+            return "inside";
+        case ViewClass::AllHitsOutside:
+            return "outside";
+        case ViewClass::HitsInsideAndOutside:
+            return "partial";
+        case ViewClass::SomeRaysAway:
+            return "grazing";
         }
         return "unknown";
     }
@@ -39,10 +44,7 @@ Vischeck::Checker::~Checker()
     UnlistObject(m_Cells[0], m_pCamera.get());
 }
 
-size_t Vischeck::Checker::IndexOf(const Cell* cell) const
-{
-    return size_t(cell - m_Cells.data());
-}
+size_t Vischeck::Checker::IndexOf(const Cell* cell) const { return size_t(cell - m_Cells.data()); }
 
 Vischeck::Measure Vischeck::Checker::Run(const Placement& placement)
 {

@@ -21,7 +21,6 @@
 #include <GL/freeglut.h>
 #include <GL/gl.h>
 
-
 #include <cstdio>
 #include <string>
 #include <vector>
