@@ -6,6 +6,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -13,6 +14,20 @@ namespace
     // along that plane's normal so that it tests as inside the plane it lies
     // on: an edge found entering the volume then really reaches into it.
     const float kEdgeNudge = 0.02f;
+
+    // tan(fov / 180 * 3.141596). A camera's field of view seldom changes, so
+    // the last one's tangent is kept: every pass starts with it.
+    float FieldOfViewTangent(float fov)
+    {
+        thread_local float lastFov = 0.0f;
+        thread_local float lastTangent = 0.0f;
+        if (std::memcmp(&fov, &lastFov, sizeof(float)) != 0 || lastTangent == 0.0f)
+        {
+            lastTangent = std::tan(fov / 180.0f * 3.141596f);
+            lastFov = fov;
+        }
+        return lastTangent;
+    }
 }
 
 void Frustum::FromPolygon(const XVector& eye, const PointList& outline)
@@ -39,7 +54,7 @@ void Frustum::FromCamera(PointList& nearRectangle, const XVector& eye, const XVe
     // the full field-of-view angle, not of half of it: the culling volume is
     // deliberately wider than the picture the projection draws (90 by about
     // 53 degrees for the default 45-degree camera).
-    const float h = std::tan(fov / 180.0f * 3.141596f) * nearDistance;
+    const float h = FieldOfViewTangent(fov) * nearDistance;
     const XVector centre = eye + forward * nearDistance;
     const XVector side = Normalise(Cross(up, forward)) * h / aspect;
     const XVector vertical = ((up * 0.5f) * h) / aspect;

@@ -64,6 +64,26 @@ TEST(Frustum, FromPolygonHasTheOutlinePlaneFirstAndOnePlanePerEdge)
     EXPECT_EQ(5u, copy.GetPlaneCount());
 }
 
+TEST(Frustum, FromCameraFollowsEveryChangeOfTheFieldOfView)
+{
+    // The rectangle's half width is tan(fov / 180 * 3.141596) times the near
+    // distance, the fov taken anew on every call: 45 degrees gives about 1,
+    // 30 about 1/sqrt(3), 60 about sqrt(3).
+    struct Case
+    {
+        float fov, halfWidth;
+    } cases[] = {{45.0f, 1.0f}, {30.0f, 0.57735f}, {30.0f, 0.57735f}, {60.0f, 1.73206f}, {45.0f, 1.0f}};
+    for (const Case& c : cases)
+    {
+        Frustum frustum;
+        PointList corners;
+        frustum.FromCamera(corners, P(0, 0, 0), P(0, 0, -1), P(0, 1, 0), 1.0f, c.fov, 1.0f);
+        ASSERT_EQ(4u, corners.size());
+        EXPECT_NEAR(corners[1].x, c.halfWidth, 1e-4f) << "fov " << c.fov;
+        EXPECT_NEAR(corners[1].y, c.halfWidth / 2.0f, 1e-4f) << "fov " << c.fov;
+    }
+}
+
 TEST(Frustum, FromCameraCornersForFov45Aspect1)
 {
     // At 45 degrees the tangent (with the factor 3.141596) is 1 to within 2
