@@ -21,8 +21,6 @@
 #include "objects/sceneobject.h"
 #include "world/portal.h"
 
-class Portal;
-
 class Camera : public SceneObject, public PointerRegistry<Camera>
 {
 public:

@@ -6,8 +6,6 @@
 #include "world/levelbuild.h"
 
 #include <algorithm>
-
-#include "libutil/quote.h"
 #include <cassert>
 #include <cmath>
 #include <cstddef>
