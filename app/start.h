@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "libmath/vector.h"
+#include "objects/viewer.h"
 
 class Cell;
 struct ShellOptions;
@@ -20,7 +21,7 @@ struct ShellOptions;
 struct StartPlace
 {
     size_t m_nCell = 0;
-    XVector m_vPosition = XVector(-5.0f, 3.0f, 5.0f, 1.0f);
+    XVector m_vPosition = Viewer::StartPoint();
     float m_fYaw = 0.0f;
 };
 

@@ -473,7 +473,6 @@ namespace
 BoxLevel MakeTestLevel()
 {
     BoxLevel level;
-    level.m_vStart = XVector(-5.0f, 3.0f, 5.0f, 1.0f);
     const size_t hall = level.AddCell("hall", -9, -1, 0, 6, 1, 9);
     const size_t north1 = level.AddCell("north_corridor", -6, -4, 0, 4, -5, 1);
     const size_t study = level.AddCell("study", -10, 0, 0, 5, -13, -5);
@@ -524,7 +523,6 @@ namespace
     BoxLevel MakeRoomGrid(int columns, int rows, bool staggered)
     {
         BoxLevel level;
-        level.m_vStart = XVector(-5.0f, 3.0f, 5.0f, 1.0f);
         const float spacing = 12.0f;
         auto room = [&](int i, int j) { return size_t(j * columns + i); };
         // Offset of the doorways of the corridor leaving room (i, j) east
@@ -580,7 +578,6 @@ BoxLevel MakeStaggeredGridLevel(int columns, int rows) { return MakeRoomGrid(col
 BoxLevel MakeWindowLevel()
 {
     BoxLevel level;
-    level.m_vStart = XVector(-5.0f, 3.0f, 5.0f, 1.0f);
     // The first room's floor is raised so that a camera 1.5 above it (as the
     // vischeck tool places it) has its eye at the window too, like the
     // start point.
@@ -597,7 +594,6 @@ BoxLevel MakeWindowLevel()
 BoxLevel MakeWideRowLevel(int rows, int length)
 {
     BoxLevel level;
-    level.m_vStart = XVector(-5.0f, 3.0f, 5.0f, 1.0f);
     // Box k of a row spans [Edge(k), Edge(k + 1)] in x; both boxes of an
     // opening take its x from the same number, so their walls meet exactly.
     const float west = -8.55f; // puts the start point 0.45 from the first east opening
@@ -619,7 +615,6 @@ BoxLevel MakeWideRowLevel(int rows, int length)
 BoxLevel MakeMixedLevel(int columns, int rows, unsigned seed)
 {
     BoxLevel level;
-    level.m_vStart = XVector(-5.0f, 3.0f, 5.0f, 1.0f);
     // Numbers taken from the engine's raw output: the standard distributions
     // differ between libraries, and a seed must make the same level anywhere.
     std::mt19937 engine(seed);

@@ -53,8 +53,9 @@ class BoxLevel
 {
 public:
     std::vector<BoxCell> m_Cells;
-    // The camera's start point (in the first cell), for the map.
-    XVector m_vStart;
+    // The test bed's start point (Viewer::StartPoint, which a test holds this
+    // to), marked on the map; the levels made here hold it in their first cell.
+    XVector m_vStart = XVector(-5.0f, 3.0f, 5.0f, 1.0f);
 
     size_t AddCell(const std::string& name, float x0, float x1, float y0, float y1, float z0, float z1);
 

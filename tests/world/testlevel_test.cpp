@@ -244,6 +244,19 @@ TEST(TestLevel, ShippedLevelIsSound)
     }
 }
 
+TEST(TestLevel, EveryGeneratedLevelMarksTheTestBedsStartPoint)
+{
+    // The map's '@' is where the program's camera starts.
+    BoxLevel shape;
+    for (const char* name : {"window", "wide-row", "mixed"})
+    {
+        ASSERT_TRUE(MakeShapeLevel(name, shape)) << name;
+        EXPECT_PRED_FORMAT2(SamePoint, shape.m_vStart, Viewer::StartPoint()) << name;
+    }
+    for (const BoxLevel& level : {MakeTestLevel(), MakeGridLevel(2, 3), MakeStaggeredGridLevel(3, 2)})
+        EXPECT_PRED_FORMAT2(SamePoint, level.m_vStart, Viewer::StartPoint());
+}
+
 TEST(TestLevel, ShippedLevelHasLongSightLines)
 {
     std::vector<Cell> cells;
