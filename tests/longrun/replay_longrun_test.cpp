@@ -8,6 +8,7 @@
 #include "app/framestep.h"
 #include "app/shell.h"
 #include "glrecord.h"
+#include "libplayback/frametimer.h"
 #include "libplayback/gamecontroller.h"
 #include "libplayback/keyboard.h"
 #include "libplayback/playbackbase.h"
@@ -104,6 +105,11 @@ TEST(LongRun, AHundredThousandFramesReplayInSteadyMemory)
     camera->m_pCell = &g_Cells[0];
     ASSERT_TRUE(GetPlayback()->StartReplay(path.c_str()));
     g_bRecording = false;
+    // The program starts its clock at start-up. Unstarted, the clock counts
+    // from the machine's boot, and every frame step waits for a float number
+    // of seconds that large to move (2 ms once the machine has been up for
+    // five hours).
+    FrameTimer::Init();
 
     size_t early = 0, earlyHeap = 0;
     int outside = 0;
