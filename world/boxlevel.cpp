@@ -104,8 +104,11 @@ namespace
     }
 
     // The solid pieces of one wall: strips of full height between the
-    // openings, and the parts above and below each opening. None when a
-    // single opening takes the whole wall.
+    // openings, and the parts above and below each opening. None when one
+    // opening takes the whole wall. Openings may touch each other and the
+    // wall's sides (their rims then run together into one opening, which
+    // the level build cuts where its neighbours' openings meet it), but not
+    // overlap.
     bool CutWall(const BoxCell& cell, BoxWall wall, std::vector<Piece>& pieces, std::string& error)
     {
         const WallFrame frame = FrameOf(cell, wall);
@@ -121,18 +124,12 @@ namespace
         std::sort(openings.begin(), openings.end(),
                   [](const BoxOpening& a, const BoxOpening& b) { return a.m_fU0 < b.m_fU0; });
 
-        const bool wholeWall = openings.size() == 1 && openings[0].m_fU0 == frame.m_fU0 &&
-                               openings[0].m_fU1 == frame.m_fU1 && openings[0].m_fY0 == y0 && openings[0].m_fY1 == y1;
-        if (wholeWall)
-        {
-            return true;
-        }
         float left = frame.m_fU0;
         for (const BoxOpening& opening : openings)
         {
-            if (!(opening.m_fU0 > left) || !(opening.m_fU1 < frame.m_fU1))
+            if (!(opening.m_fU0 >= left) || !(opening.m_fU1 <= frame.m_fU1))
             {
-                error = Describe(cell) + ": an opening touches a side of its wall or another opening";
+                error = Describe(cell) + ": two openings in one wall overlap";
                 return false;
             }
             AddWallRect(pieces, frame, left, opening.m_fU0, y0, y1);
@@ -688,9 +685,119 @@ BoxLevel MakeMixedLevel(int columns, int rows, unsigned seed)
     return level;
 }
 
+BoxLevel MakeOpenHallLevel(int columns, int rows)
+{
+    BoxLevel level;
+    const float size = 4.0f;
+    for (int j = 0; j < rows; ++j)
+    {
+        for (int i = 0; i < columns; ++i)
+        {
+            const float x = -7.0f + size * float(i), z = 7.0f - size * float(j);
+            level.AddCell("hall_" + std::to_string(i) + "_" + std::to_string(j), x, x + size, 0, 6, z - size, z);
+            const size_t here = level.m_Cells.size() - 1;
+            if (i > 0)
+                Join(level, here - 1, here, z - size, z, 0, 6);
+            if (j > 0)
+                Join(level, here - size_t(columns), here, x, x + size, 0, 6);
+        }
+    }
+    return level;
+}
+
+BoxLevel MakeOpenPlanLevel()
+{
+    BoxLevel level;
+    // An L of three rooms: the first opens its whole east wall onto the
+    // second and its whole north wall onto the third, two openings that meet
+    // at a corner edge no face has.
+    const size_t room = level.AddCell("l_room", -9, -1, 0, 6, 1, 9);
+    const size_t east = level.AddCell("l_east", -1, 7, 0, 6, 1, 9);
+    const size_t north = level.AddCell("l_north", -9, -1, 0, 6, -7, 1);
+    Join(level, room, east, 1, 9, 0, 6);
+    Join(level, room, north, -9, -1, 0, 6);
+
+    // A hall of 4 x 4 cells of 4 x 4, open on every side onto each other,
+    // with one column (a cell left out). Its north row is one step (1 unit)
+    // below a gallery of two long cells split in the middle of a hall cell.
+    const int columns = 4, rows = 4;
+    const float west = -9.0f, south = -7.0f, size = 4.0f;
+    const int columnAt = 2, columnRow = 1;
+    std::vector<size_t> hall(size_t(columns * rows), SIZE_MAX);
+    auto at = [&](int i, int j) { return hall[size_t(j * columns + i)]; };
+    for (int j = 0; j < rows; ++j)
+    {
+        for (int i = 0; i < columns; ++i)
+        {
+            if (i == columnAt && j == columnRow)
+                continue;
+            const float x = west + size * float(i), z = south - size * float(j);
+            hall[size_t(j * columns + i)] =
+                level.AddCell("hall_" + std::to_string(i) + "_" + std::to_string(j), x, x + size, 0, 6, z - size, z);
+        }
+    }
+    for (int j = 0; j < rows; ++j)
+    {
+        for (int i = 0; i < columns; ++i)
+        {
+            const float x = west + size * float(i), z = south - size * float(j);
+            if (at(i, j) == SIZE_MAX)
+                continue;
+            if (i + 1 < columns && at(i + 1, j) != SIZE_MAX)
+                Join(level, at(i, j), at(i + 1, j), z - size, z, 0, 6);
+            if (j + 1 < rows && at(i, j + 1) != SIZE_MAX)
+                Join(level, at(i, j), at(i, j + 1), x, x + size, 0, 6);
+        }
+    }
+    // The L's north room faces the two hall cells south of it side by side.
+    Join(level, north, at(0, 0), -9, -5, 0, 6);
+    Join(level, north, at(1, 0), -5, -1, 0, 6);
+
+    const float hallNorth = south - size * float(rows), step = 1.0f;
+    const size_t galleryWest = level.AddCell("gallery_west", -9, -3, step, 6, hallNorth - 4, hallNorth);
+    const size_t galleryEast = level.AddCell("gallery_east", -3, 7, step, 6, hallNorth - 4, hallNorth);
+    Join(level, galleryWest, galleryEast, hallNorth - 4, hallNorth, step, 6);
+    for (int i = 0; i < columns; ++i)
+    {
+        const float x0 = west + size * float(i), x1 = x0 + size;
+        if (x0 < -3.0f)
+            Join(level, at(i, rows - 1), galleryWest, x0, std::min(x1, -3.0f), step, 6);
+        if (x1 > -3.0f)
+            Join(level, at(i, rows - 1), galleryEast, std::max(x0, -3.0f), x1, step, 6);
+    }
+
+    // A corridor along the hall's east side, and beside it a flight of six
+    // steps going north, each its own cell, half a unit above the last.
+    const float hallEast = west + size * float(columns);
+    const size_t corridor = level.AddCell("corridor", hallEast, hallEast + 3, 0, 6, hallNorth, south);
+    for (int j = 0; j < rows; ++j)
+    {
+        const float z = south - size * float(j);
+        Join(level, at(columns - 1, j), corridor, z - size, z, 0, 6);
+    }
+    size_t below = SIZE_MAX;
+    for (int k = 0; k < 6; ++k)
+    {
+        const float z1 = south - 2.0f * float(k), z0 = z1 - 2.0f, floor = 0.5f * float(k + 1);
+        const size_t stair =
+            level.AddCell("step_" + std::to_string(k + 1), hallEast + 3, hallEast + 6, floor, 6, z0, z1);
+        Join(level, corridor, stair, z0, z1, floor, 6);
+        if (below != SIZE_MAX)
+            Join(level, below, stair, hallEast + 3, hallEast + 6, floor, 6);
+        below = stair;
+    }
+    return level;
+}
+
 bool MakeShapeLevel(const std::string& name, BoxLevel& level)
 {
-    if (name == "window")
+    if (name == "open-plan")
+        level = MakeOpenPlanLevel();
+    else if (name == "open-hall-8")
+        level = MakeOpenHallLevel(8, 8);
+    else if (name == "open-hall-24")
+        level = MakeOpenHallLevel(24, 24);
+    else if (name == "window")
         level = MakeWindowLevel();
     else if (name == "wide-row")
         level = MakeWideRowLevel(3, 12);
@@ -701,4 +808,4 @@ bool MakeShapeLevel(const std::string& name, BoxLevel& level)
     return true;
 }
 
-const char* ShapeNames() { return "window wide-row mixed"; }
+const char* ShapeNames() { return "window wide-row mixed open-plan open-hall-8 open-hall-24"; }

@@ -12,9 +12,9 @@
 // two copies agree exactly. Faces are wound counter-clockwise seen from
 // inside and start at three non-collinear vertices.
 //
-// An opening either fills the whole wall of a box (the end of a corridor) or
-// lies strictly between the wall's side edges; it may reach the floor (a
-// door) and the ceiling. Openings in one wall may not overlap or touch.
+// An opening may fill the whole wall of a box (the end of a corridor), reach
+// the floor (a door), the ceiling and the wall's sides. Openings in one wall
+// may touch (a wall facing several neighbours side by side) but not overlap.
 #pragma once
 
 #include <cstdint>
@@ -121,8 +121,24 @@ BoxLevel MakeWideRowLevel(int rows, int length);
 // (east and west walls only, where the two rooms are of one height) or none.
 BoxLevel MakeMixedLevel(int columns, int rows, unsigned seed);
 
-// The shapes above by name ("window", "wide-row", "mixed"), as the
-// generator's --shape mode and the tests make them; false for an unknown
-// name. ShapeNames lists the names, separated by spaces.
+// Open-plan levels: spaces divided into convex cells that open onto each
+// other on several sides, so that openings meet at corners, cells have no
+// walls at all, and neighbours face each other side by side in one plane.
+
+// columns x rows cells of 4 x 4, 6 high, each open over its whole sides onto
+// its neighbours: the inner cells have only a floor and a ceiling. The first
+// cell holds the start point; the rows run north (-z).
+BoxLevel MakeOpenHallLevel(int columns, int rows);
+
+// An L of three rooms (the first open onto both others, the two openings
+// meeting at a corner); north of it a hall of cells open on every side with
+// a column, its north row one step below a gallery of two long cells split in
+// the middle of a hall cell; along the hall's east side a corridor beside a
+// flight of steps, each step its own cell.
+BoxLevel MakeOpenPlanLevel();
+
+// The shapes above by name ("window", "wide-row", "mixed", "open-plan",
+// "open-hall-8", "open-hall-24"), as the generator's --shape mode and the
+// tests make them; false for an unknown name. ShapeNames lists the names, separated by spaces.
 bool MakeShapeLevel(const std::string& name, BoxLevel& level);
 const char* ShapeNames();

@@ -18,6 +18,7 @@
 #include "libutil/quote.h"
 #include "world/cell.h"
 #include "world/levelfile.h"
+#include "world/openplan.h"
 #include "world/portal.h"
 #include "world/portalgrid.h"
 
@@ -254,17 +255,58 @@ namespace
     }
 }
 
+namespace
+{
+    // The rim loops as portals, as FindPortals makes them; rim receives the
+    // rim edges.
+    void FindRimPortals(const MeshRecord& record, std::vector<Portal*>& portals, std::ostream* pProgress,
+                        CellEdges* pEdges, std::vector<Edge>& rim)
+    {
+        rim = CountEdges(record);
+        PrintEdgeCount(pProgress, "\nEDGES At start ", rim.size());
+        if (pEdges)
+        {
+            pEdges->m_Edges = rim;
+        }
+        KeepRimEdges(rim);
+        PrintEdgeCount(pProgress, "EDGES At end ", rim.size());
+        ChainPortals(record, rim, portals, pEdges ? &pEdges->m_Rims : nullptr);
+    }
+}
+
 void FindPortals(const MeshRecord& record, std::vector<Portal*>& portals, std::ostream* pProgress, CellEdges* pEdges)
 {
-    std::vector<Edge> edges = CountEdges(record);
-    PrintEdgeCount(pProgress, "\nEDGES At start ", edges.size());
+    std::vector<Edge> rim;
+    FindRimPortals(record, portals, pProgress, pEdges, rim);
+}
+
+void FindOpenings(const MeshRecord& record, std::vector<Portal*>& portals, std::ostream* pProgress,
+                  CellEdges* pEdges)
+{
+    std::vector<Edge> rim;
+    const size_t first = portals.size();
+    FindRimPortals(record, portals, pProgress, pEdges, rim);
+    if (!RimsNeedPlanes(record, portals.data() + first, portals.data() + portals.size()))
+    {
+        return;
+    }
+    // A rim loop bent through two planes, or one that is a face's outline:
+    // the openings are the uncovered parts of the cell's planes instead.
+    std::vector<Portal*> found;
+    if (!FindPlaneOpenings(record, rim, found))
+    {
+        return;
+    }
+    for (size_t p = first; p < portals.size(); ++p)
+    {
+        delete portals[p];
+    }
+    portals.resize(first);
+    portals.insert(portals.end(), found.begin(), found.end());
     if (pEdges)
     {
-        pEdges->m_Edges = edges;
+        pEdges->m_Rims.clear();
     }
-    KeepRimEdges(edges);
-    PrintEdgeCount(pProgress, "EDGES At end ", edges.size());
-    ChainPortals(record, edges, portals, pEdges ? &pEdges->m_Rims : nullptr);
 }
 
 void BuildCell(const MeshRecord& record, Cell& cell, std::ostream* pProgress, CellEdges* pEdges)
@@ -288,7 +330,7 @@ void BuildCell(const MeshRecord& record, Cell& cell, std::ostream* pProgress, Ce
         polygon.m_Plane.FromPoints(v[face.m_pIndices[0]], v[face.m_pIndices[1]], v[face.m_pIndices[2]]);
         cell.m_Polygons.push_back(std::move(polygon));
     }
-    FindPortals(record, cell.m_Portals, pProgress, pEdges);
+    FindOpenings(record, cell.m_Portals, pProgress, pEdges);
 }
 
 void LinkPortals(std::vector<Cell>& cells, std::ostream* pProgress)
@@ -334,6 +376,8 @@ void LinkPortals(std::vector<Cell>& cells, std::ostream* pProgress)
             }
         }
     }
+    // Openings still without a twin may face parts of several neighbours.
+    LinkSideBySide(cells, portals, firstOfCell, pProgress);
 }
 
 bool LoadLevel(const char* fileName, std::vector<Cell>& cells, std::ostream* pProgress)

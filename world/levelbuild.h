@@ -4,7 +4,8 @@
 // portals. The file lists no portals: a cell is a closed convex shell except
 // where it opens into a neighbour, so an edge that exactly one face uses lies
 // on the rim of an opening. Those edges are chained into loops, one portal
-// per loop. Portals of different cells whose centres lie less than 0.1 apart
+// per loop; where a loop cannot be an opening of a convex cell, the cell's
+// openings are found plane by plane (openplan.h). Portals of different cells whose centres lie less than 0.1 apart
 // cover the same opening and are paired. The build reports its progress,
 // two "EDGES" lines per cell and one "FoundMatch" line per linked pair, each
 // line ended and flushed, on the stream its caller gives: the program gives
@@ -49,6 +50,13 @@ void BuildCell(const MeshRecord& record, Cell& cell, std::ostream* pProgress = n
 void FindPortals(const MeshRecord& record, std::vector<Portal*>& portals, std::ostream* pProgress = nullptr,
                  CellEdges* pEdges = nullptr);
 
+// FindPortals, and where its rim loops cannot be a convex cell's openings
+// (a loop bent through two planes, or one that is a face's outline) the
+// openings found plane by plane instead (see openplan.h); pEdges then keeps
+// no rim chains. BuildCell finds a cell's openings this way.
+void FindOpenings(const MeshRecord& record, std::vector<Portal*>& portals, std::ostream* pProgress = nullptr,
+                  CellEdges* pEdges = nullptr);
+
 // What the camera and the traversal need of a portal built from a rim: at
 // least three points, the first three spanning a plane. False with a reason.
 bool CheckPortal(const Portal& portal, std::string& reason);
@@ -56,6 +64,9 @@ bool CheckPortal(const Portal& portal, std::string& reason);
 // Sets every portal's m_pCell and pairs each portal that no earlier cell has
 // linked with the first portal, in cell order then portal order, of a later
 // cell whose centre lies less than LINK_DISTANCE away, whether or not that
-// one is linked already (the later link replaces its twin). One "FoundMatch"
-// line per pair made on pProgress when given.
+// one is linked already (the later link replaces its twin). Then the flat
+// openings still without a twin are cut where they overlap openings of other
+// cells on the other side of their plane, each overlap a linked pair in place
+// of the opening (LinkSideBySide). One "FoundMatch" line per pair made on
+// pProgress when given.
 void LinkPortals(std::vector<Cell>& cells, std::ostream* pProgress = nullptr);

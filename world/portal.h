@@ -10,7 +10,7 @@
 //
 // The traversal operations (Faces, IsSeenFromFront, ClassifyView,
 // ViewThrough) and the choice of pass belong to the visibility module and are
-// defined in libportals/portal.cpp.
+// defined in world/portal.cpp.
 #pragma once
 
 #include "libportals/frustum.h"

@@ -55,16 +55,21 @@ namespace
     };
 
     const FaultCase kFaults[] = {
+        // The overlap of the two openings links; a strip 0.13 wide at each
+        // end opens onto nothing.
         {"unlinked.mod", "cell 1 'west'",
-         "has no twin (no opening of a later cell has its centre within 0.1): the nearest is 0.13 away from cell 2 "
-         "'east' opening 1 at (0, 3, 5.13)"},
-        {"unlinked.mod", "cell 2 'east'", "the nearest is 0.13 away from cell 1 'west' opening 1 at (0, 3, 5)"},
+         "opening 2 at (0, 3, 0.065) has no twin (no opening of a later cell has its centre within 0.1): the nearest "
+         "is 5 away from cell 2 'east' opening 1 at (0, 3, 5.065)"},
+        {"unlinked.mod", "cell 2 'east'", "opening 2 at (0, 3, 10.065) has no twin"},
         {"shared_twin.mod", "cell 3 'east'",
          "opening 1 is claimed as twin by 2 openings: cell 1 'west_north' opening 1 (0.09 away) and cell 2 "
          "'west_south' opening 1 (0.09 away)"},
         {"open_rim.mod", "cell 1 'west'", "rim edges do not close into one loop"},
         {"open_rim.mod", "cell 1 'west'", "face 1 is wound the wrong way"},
-        {"bent_opening.mod", "cell 1 'west'", "opening 1 is not flat: its point (0.5, 0, 10) lies 0.5 off the plane"},
+        // A convex cell's side of two planes has an opening in each, and
+        // neither has a twin.
+        {"bent_opening.mod", "cell 1 'west'", "opening 1 at (0.167, 2, 3.333) has no twin"},
+        {"bent_opening.mod", "cell 1 'west'", "opening 2 at (0.167, 4, 6.667) has no twin"},
         {"collinear_face.mod", "cell 1 'west'",
          "face 1: its first three points are collinear or repeated and give no plane"},
         {"nearly_collinear_face.mod", "cell 1 'west'", "face 1: its first three points are all but collinear"},
@@ -109,8 +114,8 @@ TEST(Check, FindingLinesNameTheFileAndTheRecordsLineAndEndWithASummary)
     const Checked checked = Check(kFixtures + "unlinked.mod");
     ASSERT_EQ(3u, checked.m_Lines.size()) << checked.Text();
     // The records' tags stand on lines 3 and 30.
-    EXPECT_EQ(0u, checked.m_Lines[0].find(kFixtures + "unlinked.mod:3: cell 1 'west': opening 1 at (0, 3, 5)"));
-    EXPECT_EQ(0u, checked.m_Lines[1].find(kFixtures + "unlinked.mod:30: cell 2 'east': opening 1"));
+    EXPECT_EQ(0u, checked.m_Lines[0].find(kFixtures + "unlinked.mod:3: cell 1 'west': opening 2 at (0, 3, 0.065)"));
+    EXPECT_EQ(0u, checked.m_Lines[1].find(kFixtures + "unlinked.mod:30: cell 2 'east': opening 2"));
     EXPECT_EQ(kFixtures + "unlinked.mod: 2 findings in 2 of 2 cells", checked.m_Lines[2]);
 }
 

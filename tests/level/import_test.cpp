@@ -310,15 +310,16 @@ TEST(Import, CommandWritesTheLevelAndSaysWhatItChanged)
         << good.m_Err;
 
     // The hall's door a quarter unit east of the corridor's end: the level is
-    // still written, and the check names both openings and how far apart
-    // they are.
+    // still written, the overlap of the two openings links, and the check
+    // names the strips on either side that open onto nothing.
     const leveltest::Run off =
         leveltest::RunCommand(RunImport, {"import", leveltest::FixturePath("three_rooms_door_off.obj")});
     EXPECT_EQ(off.m_nStatus, 1) << off.m_Err;
     EXPECT_EQ(off.m_Out.rfind("# Quorlin level model: 3 cells", 0), 0u);
-    EXPECT_NE(off.m_Err.find("cell 2 'Corridor': opening 1 at (4, 1.75, -6) has no twin"), std::string::npos)
+    EXPECT_NE(off.m_Err.find("cell 2 'Corridor': opening 2 at (3.125, 1.75, -6) has no twin"), std::string::npos)
         << off.m_Err;
-    EXPECT_NE(off.m_Err.find("0.25 away from cell 3 'Hall' opening 1"), std::string::npos) << off.m_Err;
+    EXPECT_NE(off.m_Err.find("cell 3 'Hall': opening 2 at (5.125, 1.75, -6) has no twin"), std::string::npos)
+        << off.m_Err;
 
     const std::string bad = leveltest::WriteScratch("bad.obj", "v 0 0 0\nf 1 2 3\n");
     const struct

@@ -345,9 +345,35 @@ TEST(TestLevel, GeneratorRefusesOpeningsItCannotMesh)
     EXPECT_FALSE(level.Connect(a, b, 3, 5, 0, 2, error)); // leaves the wall
     EXPECT_NE(std::string::npos, error.find("leaves the wall")) << error;
 
-    // Touching the side of the wall without filling it cannot be meshed.
+    // Openings in one wall may touch but not overlap.
     ASSERT_TRUE(level.Connect(a, b, 0, 2, 0, 2, error)) << error;
+    ASSERT_TRUE(level.Connect(a, b, 1.5f, 3, 0, 2, error)) << error;
     MeshRecord record;
     EXPECT_FALSE(level.MakeMesh(a, record, error));
-    EXPECT_NE(std::string::npos, error.find("touches a side")) << error;
+    EXPECT_NE(std::string::npos, error.find("two openings in one wall overlap")) << error;
+}
+
+TEST(TestLevel, OpeningsMayTouchTheWallsSidesAndEachOther)
+{
+    // A door against the wall's side, a window touching it, and a whole-width
+    // opening above a sill: each wall still leaves one rim per opening, and
+    // every opening links.
+    BoxLevel level;
+    const size_t a = level.AddCell("a", 0, 4, 0, 3, 0, 4);
+    const size_t b = level.AddCell("b", 4, 8, 0, 3, 0, 4);
+    const size_t c = level.AddCell("c", 0, 4, 0, 3, -4, 0);
+    std::string error;
+    ASSERT_TRUE(level.Connect(a, b, 0, 1, 0, 2, error)) << error;
+    ASSERT_TRUE(level.Connect(a, b, 1, 2.5f, 1, 2.5f, error)) << error;
+    ASSERT_TRUE(level.Connect(a, c, 0, 4, 1, 3, error)) << error;
+    std::ostringstream text;
+    ASSERT_TRUE(level.Write(text, error)) << error;
+    const TempFile file(text.str());
+    std::vector<Cell> cells;
+    ASSERT_TRUE(LoadLevel(file.Path(), cells));
+    for (const Cell& cell : cells)
+    {
+        for (const Portal* portal : cell.m_Portals)
+            EXPECT_NE(portal->m_pTwin, nullptr) << "an opening of " << (&cell - cells.data());
+    }
 }
