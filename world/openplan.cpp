@@ -32,6 +32,8 @@ namespace
     // The plane-by-plane search costs the cell's corners times its rim
     // edges; beyond this many corners a cell keeps its rim loops.
     const size_t kMaxCorners = 4096;
+    // Nor is a cell's convexity tested past this many face-corner pairs.
+    const double kMaxConvexityTests = 4e6;
     // Planes whose unit normals differ by less than this are one plane.
     const double kSameNormal = 1e-6;
     // An overlap or an uncovered part smaller than this (square units) is no
@@ -294,6 +296,29 @@ namespace
     }
 }
 
+namespace
+{
+    // Whether the outline has the very corners of one of the record's faces.
+    bool IsFaceOutline(const MeshRecord& record, const PointList& outline)
+    {
+        const auto same = [](const XVector& a, const XVector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+        for (const MeshFace& face : record.m_Faces)
+        {
+            if (face.m_nCount != outline.size())
+                continue;
+            bool all = true;
+            for (uint32_t k = 0; k < face.m_nCount && all; ++k)
+            {
+                const XVector& corner = record.m_Vertices[face.m_pIndices[k]];
+                all = std::any_of(outline.begin(), outline.end(), [&](const XVector& p) { return same(p, corner); });
+            }
+            if (all)
+                return true;
+        }
+        return false;
+    }
+}
+
 bool RimsNeedPlanes(const MeshRecord& record, const Portal* const* first, const Portal* const* last)
 {
     if (first == last)
@@ -326,8 +351,8 @@ bool RimsNeedPlanes(const MeshRecord& record, const Portal* const* first, const 
         }
         // A portal's outline runs clockwise seen from inside, so its
         // right-hand normal points out of the cell: the cell lies behind it.
-        // A loop with the cell in front of it is a face's own outline.
-        if (plane.Distance(centre) > kOpenPlanTolerance)
+        // A loop with the cell in front of it may be a face's own outline.
+        if (plane.Distance(centre) > kOpenPlanTolerance && IsFaceOutline(record, outline))
             return true;
     }
     return false;
@@ -374,6 +399,19 @@ bool FindPlaneOpenings(const MeshRecord& record, const std::vector<Edge>& rim, s
         for (uint32_t k = 0; k < face.m_nCount; ++k)
             faceCentres[f] = faceCentres[f] + at(k);
         faceCentres[f] = faceCentres[f] * (1.0 / double(face.m_nCount));
+    }
+
+    // The search is for convex cells: every corner on or in front of every
+    // face. Anything else keeps its rim loops, and the checker says why.
+    if (double(faceCount) * double(corners.size()) > kMaxConvexityTests)
+        return false;
+    for (size_t f = 0; f < faceCount; ++f)
+    {
+        for (const Vec& corner : corners)
+        {
+            if (faceFlat[f] && facePlanes[f].Distance(corner) < -kOpenPlanTolerance)
+                return false;
+        }
     }
 
     // The face that uses each rim edge: a rim edge has exactly one.

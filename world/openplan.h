@@ -41,8 +41,9 @@ constexpr double kOpenPlanTolerance = 1e-3;
 
 // Whether the rim loops that the chain search made into portals (outlines
 // as the portals hold them) call for the plane-by-plane search: a loop that
-// is not flat, or one the cell lies behind (the outline of one of its own
-// faces, wound the other way).
+// is not flat (a point more than the tolerance off the plane of its Newell
+// normal), or the outline of one of the cell's own faces (its very corners)
+// with the cell in front of it instead of behind.
 bool RimsNeedPlanes(const MeshRecord& record, const Portal* const* first, const Portal* const* last);
 
 // The openings of a convex cell found plane by plane from its rim edges (the

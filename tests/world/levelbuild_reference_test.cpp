@@ -3,7 +3,9 @@
 // linking that compares every portal with every portal of the later cells.
 // The real build must find the same portals with the same outlines, make the
 // same pairs and print the same lines, on hand-made, generated and random
-// levels, in any record order.
+// levels, in any record order. Only where a rim loop bends or is a face's own
+// outline does the build find openings plane by plane instead, and only
+// openings left without a twin are cut where they overlap (openplan_test).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -97,6 +99,65 @@ namespace
             return result;
         }
 
+        // Where the rim loops cannot be a convex cell's openings, the build
+        // finds them plane by plane: a loop that is not flat, or the very
+        // corners of one of the cell's faces with the cell in front of the
+        // loop (the mean of the faces' corners, a corner counted once per
+        // face, in front of the plane by more than the tolerance).
+        bool NeedsPlanes(const MeshRecord& record, const std::vector<PointList>& outlines)
+        {
+            double cx = 0, cy = 0, cz = 0, count = 0;
+            for (const MeshFace& face : record.m_Faces)
+            {
+                for (uint32_t k = 0; k < face.m_nCount; ++k)
+                {
+                    const XVector& v = record.m_Vertices[face.m_pIndices[k]];
+                    cx += v.x, cy += v.y, cz += v.z, count += 1;
+                }
+            }
+            for (const PointList& outline : outlines)
+            {
+                if (outline.size() < 3 || count == 0)
+                    continue;
+                double nx = 0, ny = 0, nz = 0, mx = 0, my = 0, mz = 0;
+                for (size_t i = 0; i < outline.size(); ++i)
+                {
+                    const XVector& a = outline[i];
+                    const XVector& b = outline[(i + 1) % outline.size()];
+                    nx += (double(a.y) - b.y) * (double(a.z) + b.z);
+                    ny += (double(a.z) - b.z) * (double(a.x) + b.x);
+                    nz += (double(a.x) - b.x) * (double(a.y) + b.y);
+                    mx += a.x, my += a.y, mz += a.z;
+                }
+                const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
+                if (!(length > 0) || !std::isfinite(length))
+                    continue;
+                nx /= length, ny /= length, nz /= length;
+                mx /= double(outline.size()), my /= double(outline.size()), mz /= double(outline.size());
+                for (const XVector& p : outline)
+                {
+                    if (std::fabs(nx * (p.x - mx) + ny * (p.y - my) + nz * (p.z - mz)) > 1e-3)
+                        return true;
+                }
+                if (nx * (cx / count - mx) + ny * (cy / count - my) + nz * (cz / count - mz) <= 1e-3)
+                    continue;
+                for (const MeshFace& face : record.m_Faces)
+                {
+                    bool all = face.m_nCount == outline.size();
+                    for (uint32_t k = 0; k < face.m_nCount && all; ++k)
+                    {
+                        const XVector& v = record.m_Vertices[face.m_pIndices[k]];
+                        all = std::any_of(outline.begin(), outline.end(), [&v](const XVector& p) {
+                            return p.x == v.x && p.y == v.y && p.z == v.z;
+                        });
+                    }
+                    if (all)
+                        return true;
+                }
+            }
+            return false;
+        }
+
         // Links the cells' portals; answers the printed lines.
         std::string LinkPortals(std::vector<Cell>& cells)
         {
@@ -147,6 +208,44 @@ namespace
             SCOPED_TRACE("portal " + std::to_string(p));
             EXPECT_PRED_FORMAT2(SamePoints, portals[p]->m_Vertices, expected.outlines[p]);
         }
+    }
+
+    // What BuildCell finds: the rim loops wherever the rule keeps them, and
+    // flat openings wherever it finds them plane by plane. Answers whether
+    // the rule kept the loops.
+    bool ExpectSameOpeningsWhereLoopsStand(const MeshRecord& record)
+    {
+        const literal::Openings expected = literal::FindPortals(record);
+        Cell cell;
+        std::ostringstream printed;
+        FindOpenings(record, cell.m_Portals, &printed);
+        EXPECT_EQ(expected.printed, printed.str());
+        if (!literal::NeedsPlanes(record, expected.outlines))
+        {
+            EXPECT_EQ(expected.outlines.size(), cell.m_Portals.size());
+            for (size_t p = 0; p < std::min(expected.outlines.size(), cell.m_Portals.size()); ++p)
+            {
+                SCOPED_TRACE("portal " + std::to_string(p));
+                EXPECT_PRED_FORMAT2(SamePoints, cell.m_Portals[p]->m_Vertices, expected.outlines[p]);
+            }
+            return true;
+        }
+        // A cell the plane search cannot take (not convex, say) keeps its loops.
+        const bool kept = expected.outlines.size() == cell.m_Portals.size() &&
+                          std::equal(expected.outlines.begin(), expected.outlines.end(), cell.m_Portals.begin(),
+                                     [](const PointList& outline, const Portal* portal) {
+                                         return bool(SamePoints("", "", outline, portal->m_Vertices));
+                                     });
+        if (!kept)
+        {
+            for (const Portal* portal : cell.m_Portals)
+            {
+                EXPECT_GE(portal->m_Vertices.size(), 3u);
+                EXPECT_FALSE(literal::NeedsPlanes(record, {portal->m_Vertices}))
+                    << "a new opening is flat and no face's outline";
+            }
+        }
+        return false;
     }
 
     // A record over `vertices` distinct points with the given faces.
@@ -369,7 +468,9 @@ TEST(LevelBuildReference, RimsOfRandomFaceSoups)
             }
         }
         SCOPED_TRACE("trial " + std::to_string(trial));
-        ExpectSamePortals(Record(vertices, faces));
+        const MeshRecord record = Record(vertices, faces);
+        ExpectSamePortals(record);
+        ExpectSameOpeningsWhereLoopsStand(record);
     }
 }
 
@@ -386,8 +487,10 @@ TEST(LevelBuildReference, RimsOfGeneratedCellsWithShuffledFaces)
             ASSERT_TRUE(level.MakeMesh(i, record, error)) << error;
             SCOPED_TRACE(level.m_Cells[i].m_Name);
             ExpectSamePortals(record);
+            EXPECT_TRUE(ExpectSameOpeningsWhereLoopsStand(record)) << "a hole in a wall keeps its loop";
             std::shuffle(record.m_Faces.begin(), record.m_Faces.end(), random);
             ExpectSamePortals(record);
+            EXPECT_TRUE(ExpectSameOpeningsWhereLoopsStand(record));
         }
     }
 }
@@ -502,6 +605,15 @@ TEST(LevelBuildReference, WholeLevelsInAnyRecordOrder)
     std::string error;
     ASSERT_TRUE(MakeTestLevel().Write(shipped, error)) << error;
     ExpectSameLevel(shipped.str());
+    for (const char* shape : {"window", "wide-row", "mixed"})
+    {
+        SCOPED_TRACE(shape);
+        BoxLevel level;
+        ASSERT_TRUE(MakeShapeLevel(shape, level));
+        std::ostringstream text;
+        ASSERT_TRUE(level.Write(text, error)) << error;
+        ExpectSameLevel(text.str());
+    }
     // An opening that three cubes share, and a cube whose portal has no partner.
     ExpectSameLevel(CubeRecord(ALL_FACES & ~RIGHT, 0.0f, "a") + CubeRecord(ALL_FACES & ~LEFT, 1.0f, "b") +
                     CubeRecord(ALL_FACES & ~LEFT, 1.0f, "c") + CubeRecord(ALL_FACES & ~FRONT, 7.0f, "d"));

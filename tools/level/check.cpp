@@ -236,9 +236,20 @@ int CheckLevelText(const std::string& text, const std::string& name, std::ostrea
     CheckedLevel level;
     std::vector<Cell> cells(model.size());
     std::vector<CellEdges> edges(model.size());
+    std::vector<std::vector<Portal*>> built(model.size());
     for (size_t i = 0; i < model.size(); ++i)
+    {
         BuildCell(*model[i], cells[i], nullptr, &edges[i]);
+        built[i] = cells[i].m_Portals;
+    }
     LinkPortals(cells);
+    // Openings cut where they overlap a neighbour's are no rim loops any
+    // more (and the loops they came from closed): the rims say no more.
+    for (size_t i = 0; i < model.size(); ++i)
+    {
+        if (cells[i].m_Portals != built[i])
+            edges[i].m_Rims.clear();
+    }
     level.m_pModel = &model;
     level.m_pCells = &cells;
     level.m_pEdges = &edges;

@@ -1,0 +1,238 @@
+// Open-plan levels: openings that meet at a corner, cells with no wall at
+// all, and neighbours side by side in one plane.
+//
+// Every opening of these levels must link, and every portal must be one the
+// camera and the traversal can use: flat, its plane facing into its cell from
+// the cell's boundary, its first three points a corner, and its twin the same
+// opening seen from the other side.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "points.h"
+#include "support/levels.h"
+#include "world/boxlevel.h"
+#include "world/cell.h"
+#include "world/levelbuild.h"
+#include "world/levelfile.h"
+#include "world/portal.h"
+
+using namespace testkit;
+
+namespace
+{
+    const float kTolerance = 1e-3f;
+
+    std::vector<Cell> Build(const BoxLevel& level)
+    {
+        std::vector<Cell> cells;
+        std::string error;
+        EXPECT_TRUE(testlevel::Build(level, cells, error)) << error;
+        return cells;
+    }
+
+    size_t IndexOf(const BoxLevel& level, const std::string& name)
+    {
+        for (size_t i = 0; i < level.m_Cells.size(); ++i)
+        {
+            if (level.m_Cells[i].m_Name == name)
+                return i;
+        }
+        ADD_FAILURE() << "no cell " << name;
+        return 0;
+    }
+
+    bool SamePoint(const XVector& a, const XVector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+    // Everything the camera and the traversal rely on, for every portal.
+    void ExpectSoundPortals(const std::vector<Cell>& cells, const BoxLevel& level)
+    {
+        for (size_t c = 0; c < cells.size(); ++c)
+        {
+            const Cell& cell = cells[c];
+            for (size_t k = 0; k < cell.m_Portals.size(); ++k)
+            {
+                const Portal& portal = *cell.m_Portals[k];
+                SCOPED_TRACE(level.m_Cells[c].m_Name + " opening " + std::to_string(k + 1));
+                ASSERT_GE(portal.m_Vertices.size(), 3u);
+                EXPECT_EQ(portal.m_pCell, &cell);
+                const Plane plane = portal.GetPlane();
+                ASSERT_TRUE(std::isfinite(plane.nx) && std::isfinite(plane.d)) << "the first three points are a corner";
+                for (const XVector& p : portal.m_Vertices)
+                    EXPECT_NEAR(plane.Distance(p), 0.0f, kTolerance) << "flat";
+                // Facing into the cell, from its boundary.
+                float nearest = HUGE_VALF;
+                for (const XVector& v : cell.m_Vertices)
+                {
+                    EXPECT_GE(plane.Distance(v), -kTolerance) << "the cell lies in front";
+                    nearest = std::min(nearest, plane.Distance(v));
+                }
+                EXPECT_NEAR(nearest, 0.0f, kTolerance) << "the opening lies on the cell's boundary";
+                // Neither floor nor ceiling is an opening in these levels.
+                EXPECT_LT(std::fabs(plane.ny), 0.5f);
+
+                ASSERT_NE(portal.m_pTwin, nullptr) << "linked";
+                const Portal& twin = *portal.m_pTwin;
+                EXPECT_EQ(twin.m_pTwin, &portal);
+                EXPECT_NE(twin.m_pCell, &cell);
+                ASSERT_EQ(twin.m_Vertices.size(), portal.m_Vertices.size());
+                for (const XVector& p : portal.m_Vertices)
+                {
+                    EXPECT_TRUE(std::any_of(twin.m_Vertices.begin(), twin.m_Vertices.end(),
+                                            [&p](const XVector& q) { return SamePoint(p, q); }))
+                        << "the twin has the same corners: " << p.x << " " << p.y << " " << p.z;
+                }
+                EXPECT_NEAR(Dot(twin.GetPlane().GetNormal(), plane.GetNormal()), -1.0f, 1e-5f) << "seen from behind";
+            }
+        }
+    }
+
+    // The outward directions of a cell's openings (minus their planes'
+    // normals), sorted, for comparing with a table.
+    std::vector<std::string> Facing(const Cell& cell)
+    {
+        std::vector<std::string> facing;
+        for (const Portal* portal : cell.m_Portals)
+        {
+            const XVector n = portal->GetPlane().GetNormal();
+            facing.push_back(n.x < -0.5f ? "east" : n.x > 0.5f ? "west" : n.z < -0.5f ? "south" : n.z > 0.5f ? "north"
+                                                                                                              : "other");
+        }
+        std::sort(facing.begin(), facing.end());
+        return facing;
+    }
+}
+
+TEST(OpenPlan, OpeningsMeetingAtACornerAreTwoFlatOpenings)
+{
+    // Room A opens its whole east wall onto B and its whole north wall onto
+    // C: the rims run into one loop through two planes.
+    BoxLevel level;
+    const size_t a = level.AddCell("a", 0, 8, 0, 6, 0, 8);
+    const size_t b = level.AddCell("b", 8, 16, 0, 6, 0, 8);
+    const size_t c = level.AddCell("c", 0, 8, 0, 6, -8, 0);
+    std::string error;
+    ASSERT_TRUE(level.Connect(a, b, 0, 8, 0, 6, error)) << error;
+    ASSERT_TRUE(level.Connect(a, c, 0, 8, 0, 6, error)) << error;
+    const std::vector<Cell> cells = Build(level);
+    ASSERT_EQ(cells.size(), 3u);
+    EXPECT_EQ(Facing(cells[a]), (std::vector<std::string>{"east", "north"}));
+    EXPECT_EQ(cells[a].m_Portals[0]->GetLinkedCell() == &cells[b] ? 1 : 0,
+              cells[a].m_Portals[1]->GetLinkedCell() == &cells[c] ? 1 : 0);
+    ExpectSoundPortals(cells, level);
+}
+
+TEST(OpenPlan, ACellWithOnlyAFloorAndACeilingOpensOnItsFourSides)
+{
+    const BoxLevel level = MakeOpenHallLevel(3, 3);
+    const std::vector<Cell> cells = Build(level);
+    const struct
+    {
+        const char* m_szCell;
+        std::vector<std::string> m_Facing;
+    } cases[] = {
+        {"hall_1_1", {"east", "north", "south", "west"}}, // no wall at all
+        {"hall_0_0", {"east", "north"}},                  // a corner: two walls
+        {"hall_1_0", {"east", "north", "west"}},          // a side: one wall
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_szCell);
+        const Cell& cell = cells[IndexOf(level, c.m_szCell)];
+        EXPECT_EQ(Facing(cell), c.m_Facing);
+        for (const Portal* portal : cell.m_Portals)
+            EXPECT_EQ(portal->m_Vertices.size(), 4u) << "a side of the box, corner to corner";
+    }
+    const Cell& inner = cells[IndexOf(level, "hall_1_1")];
+    ASSERT_EQ(inner.m_Polygons.size(), 2u) << "the fixture's inner cell has no wall";
+    ExpectSoundPortals(cells, level);
+}
+
+TEST(OpenPlan, NeighboursSideBySideInOnePlaneAreCutWhereTheyMeet)
+{
+    // Two hall cells, 4 wide, along the south side of a gallery one step up
+    // made of two cells split in the middle of the second hall cell.
+    BoxLevel level;
+    const size_t west = level.AddCell("hall_west", 0, 4, 0, 6, 0, 4);
+    const size_t east = level.AddCell("hall_east", 4, 8, 0, 6, 0, 4);
+    const size_t galleryWest = level.AddCell("gallery_west", 0, 6, 1, 6, -4, 0);
+    const size_t galleryEast = level.AddCell("gallery_east", 6, 10, 1, 6, -4, 0);
+    std::string error;
+    ASSERT_TRUE(level.Connect(west, east, 0, 4, 0, 6, error)) << error;
+    ASSERT_TRUE(level.Connect(galleryWest, galleryEast, -4, 0, 1, 6, error)) << error;
+    ASSERT_TRUE(level.Connect(west, galleryWest, 0, 4, 1, 6, error)) << error;
+    ASSERT_TRUE(level.Connect(east, galleryWest, 4, 6, 1, 6, error)) << error;
+    ASSERT_TRUE(level.Connect(east, galleryEast, 6, 8, 1, 6, error)) << error;
+    const std::vector<Cell> cells = Build(level);
+
+    const struct
+    {
+        const char* m_szCell;
+        std::vector<const char*> m_NorthTwins; // the cells behind its north (hall) or south (gallery) side
+    } cases[] = {
+        {"hall_west", {"gallery_west"}},
+        {"hall_east", {"gallery_west", "gallery_east"}},
+        {"gallery_west", {"hall_west", "hall_east"}},
+        {"gallery_east", {"hall_east"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_szCell);
+        const Cell& cell = cells[IndexOf(level, c.m_szCell)];
+        std::vector<std::string> behind, expected(c.m_NorthTwins.begin(), c.m_NorthTwins.end());
+        for (const Portal* portal : cell.m_Portals)
+        {
+            if (std::fabs(portal->GetPlane().nz) > 0.5f)
+                behind.push_back(level.m_Cells[size_t(portal->GetLinkedCell() - cells.data())].m_Name);
+        }
+        std::sort(behind.begin(), behind.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(behind, expected);
+    }
+    // The hall cells keep the step below their openings: a riser wall in
+    // the plane, and the openings start at its top.
+    for (const Portal* portal : cells[east].m_Portals)
+    {
+        if (std::fabs(portal->GetPlane().nz) > 0.5f)
+        {
+            for (const XVector& p : portal->m_Vertices)
+                EXPECT_GE(p.y, 1.0f);
+        }
+    }
+    ExpectSoundPortals(cells, level);
+}
+
+TEST(OpenPlan, TheOpenPlanShapesLinkEveryOpening)
+{
+    for (const char* name : {"open-plan", "open-hall-8"})
+    {
+        SCOPED_TRACE(name);
+        BoxLevel level;
+        ASSERT_TRUE(MakeShapeLevel(name, level));
+        const std::vector<Cell> cells = Build(level);
+        ExpectSoundPortals(cells, level);
+    }
+}
+
+TEST(OpenPlan, AnOpeningPartlyFacingNothingKeepsThatPartUnlinked)
+{
+    // B is half as deep as A's east side: the overlap links, the rest of A's
+    // side stays an opening without a twin.
+    BoxLevel level;
+    const size_t a = level.AddCell("a", 0, 4, 0, 6, 0, 8);
+    const size_t b = level.AddCell("b", 4, 8, 0, 6, 0, 4);
+    std::string error;
+    ASSERT_TRUE(level.Connect(a, b, 0, 4, 0, 6, error)) << error;
+    BoxCell& wide = level.m_Cells[a];
+    wide.m_Openings.back().m_fU1 = 8; // A's whole east wall, which B covers only half of
+    const std::vector<Cell> cells = Build(level);
+    ASSERT_EQ(cells[a].m_Portals.size(), 2u);
+    EXPECT_EQ(cells[a].m_Portals[0]->GetLinkedCell(), &cells[b]);
+    EXPECT_EQ(cells[a].m_Portals[1]->m_pTwin, nullptr);
+    for (const XVector& p : cells[a].m_Portals[1]->m_Vertices)
+        EXPECT_GE(p.z, 4.0f) << "the part no neighbour faces";
+}
