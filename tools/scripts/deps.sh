@@ -21,9 +21,11 @@ QUORLIN_PACKAGES="build-essential cmake pkg-config libgtest-dev libbenchmark-dev
   xvfb x11-utils xdotool imagemagick librsvg2-bin clang-14 libclang-rt-14-dev"
 
 quorlin_install_deps() {
-    local missing=""
+    local missing="" p
     for p in $QUORLIN_PACKAGES; do
-        dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
+        # Installed, not merely known: dpkg -s also answers for a removed
+        # package whose configuration files were left behind.
+        [ "$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null)" = installed ] || missing="$missing $p"
     done
     [ -z "$missing" ] && return 0
     echo "Installing:$missing"
