@@ -96,7 +96,8 @@ measure exact "${EXACT[@]}"
 # The worst placements' pictures, for a person to look at.
 for pass in designed exact; do
     for f in "$WORK/$pass"/*.ppm; do
-        [ -s "$f" ] && /usr/bin/convert "$f" "$SHOTS/$pass-$(basename "${f%.ppm}").png" 2>/dev/null
+        [ -s "$f" ] || continue
+        /usr/bin/convert "$f" "$SHOTS/$pass-$(basename "${f%.ppm}").png" || fail "ImageMagick cannot turn $f into PNG"
     done
 done
 echo "vischeck: ok (pictures of the worst placements in $SHOTS)"

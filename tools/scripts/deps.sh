@@ -3,17 +3,29 @@
 # their own packages in the README (plotframes.py, format.sh).
 #   build: compiler, CMake, pkg-config (finds Lua), the libraries linked
 #   tests: GoogleTest; Google Benchmark (quorlin-bench)
-#   headless runs: Xvfb, Mesa's software GL driver, xdotool, xwininfo
-#     (x11-utils) and ImageMagick for screenshots and their checks
+#   headless runs: Xvfb (xvfb), Mesa's software GL driver, xdotool, xwininfo
+#     (x11-utils), and ImageMagick's convert, import and compare
+#     (imagemagick) for screenshots and their checks
+#   the level plan's picture (tests/level/map_test.cpp): ImageMagick reads
+#     SVG only through rsvg-convert (librsvg2-bin), which --no-install-recommends
+#     does not bring
 #   fuzz targets: clang 14 with libFuzzer and the sanitizers' runtimes
+# Every program a test or script calls is installed here, or comes with every
+# Debian root (Priority required): bash, dash (/bin/sh of std::system),
+# coreutils (timeout, od, stat, mktemp, realpath, nproc, seq, ...), grep,
+# sed, mawk (awk), findutils (find, xargs), diffutils (diff, cmp), dpkg and
+# apt-get. A test that needs a program missing here fails; change this list
+# with the tests, and try it with tools/scripts/cleanroom.sh.
 QUORLIN_PACKAGES="build-essential cmake pkg-config libgtest-dev libbenchmark-dev
   freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri liblua5.1-0-dev libtinyobjloader-dev
-  xvfb x11-utils xdotool imagemagick clang-14 libclang-rt-14-dev"
+  xvfb x11-utils xdotool imagemagick librsvg2-bin clang-14 libclang-rt-14-dev"
 
 quorlin_install_deps() {
-    local missing=""
+    local missing="" p
     for p in $QUORLIN_PACKAGES; do
-        dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
+        # Installed, not merely known: dpkg -s also answers for a removed
+        # package whose configuration files were left behind.
+        [ "$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null)" = installed ] || missing="$missing $p"
     done
     [ -z "$missing" ] && return 0
     echo "Installing:$missing"
