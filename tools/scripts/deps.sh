@@ -1,7 +1,8 @@
 # Installs the system packages that run.sh, test.sh and fuzz.sh need, when any
 # of them is missing. Sourced by those three. Tools that no script runs name
 # their own packages in the README (plotframes.py, format.sh).
-#   build: compiler, CMake, pkg-config (finds Lua), the libraries linked
+#   build: compiler, CMake, pkg-config (finds Lua), the libraries linked, and
+#     Boost's headers (libboost-dev: Boost.Geometry for the level build)
 #   tests: GoogleTest; Google Benchmark (quorlin-bench)
 #   headless runs: Xvfb (xvfb), Mesa's software GL driver, xdotool, xwininfo
 #     (x11-utils), and ImageMagick's convert, import and compare
@@ -17,7 +18,7 @@
 # apt-get. A test that needs a program missing here fails; change this list
 # with the tests, and try it with tools/scripts/cleanroom.sh.
 QUORLIN_PACKAGES="build-essential cmake pkg-config libgtest-dev libbenchmark-dev
-  freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri liblua5.1-0-dev libtinyobjloader-dev
+  freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri liblua5.1-0-dev libtinyobjloader-dev libboost-dev
   xvfb x11-utils xdotool imagemagick librsvg2-bin clang-14 libclang-rt-14-dev"
 
 quorlin_install_deps() {
