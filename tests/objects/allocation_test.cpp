@@ -5,36 +5,38 @@
 
 #include "allocations.h"
 #include "objects/placement.h"
+#include "world/boxlevel.h"
 #include "world/levelbuild.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 
-TEST(VisibilityPass, AWarmPassAllocatesNothing)
+namespace
 {
-    std::vector<Cell> cells;
-    ASSERT_TRUE(testlevel::LoadShipped(cells));
-    fixture::WindowSize window(Viewer::kWindowSize, Viewer::kWindowSize);
-
-    // Placements all over the level, each facing a random way.
-    std::vector<Placement> placements;
-    std::mt19937 random(7);
-    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    auto next = [&]() { return unit(random); };
-    for (size_t c = 0; c < cells.size(); ++c)
+    // Placements all over the level, each facing a random way; passes from
+    // each, twice. Answers the second round's allocations and counts the
+    // cells entered.
+    size_t AllocationsOfWarmPasses(std::vector<Cell>& cells, VisibilityPass pass, size_t& entered,
+                                   size_t& placementCount)
     {
-        XVector low, high;
-        Placements::Bounds(cells[c], low, high);
-        for (int i = 0; i < 10; ++i)
-            placements.push_back(Placements::InBox(c, low, high, 0.2f, next));
-    }
+        std::vector<Placement> placements;
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        auto next = [&]() { return unit(random); };
+        for (size_t c = 0; c < cells.size(); ++c)
+        {
+            XVector low, high;
+            Placements::Bounds(cells[c], low, high);
+            for (int i = 0; i < 10; ++i)
+                placements.push_back(Placements::InBox(c, low, high, 0.2f, next));
+        }
+        placementCount = placements.size();
 
-    for (VisibilityPass pass : {VisibilityPass::Designed, VisibilityPass::Exact})
-    {
         fixture::CameraPtr camera = fixture::MakeCamera(&cells[0], Viewer::StartPoint(), Viewer::kStartYaw);
         camera->SetPass(pass);
-        size_t entered = 0;
+        entered = 0;
         size_t allocations = 0;
         for (int round = 0; round < 2; ++round)
         {
@@ -48,7 +50,29 @@ TEST(VisibilityPass, AWarmPassAllocatesNothing)
             }
             allocations = Allocations::Stop();
         }
-        EXPECT_GT(entered, 2 * placements.size()) << "the passes look through portals";
-        EXPECT_EQ(allocations, 0u) << VisibilityPassName(pass) << " pass";
+        return allocations;
+    }
+}
+
+TEST(VisibilityPass, AWarmPassAllocatesNothing)
+{
+    fixture::WindowSize window(Viewer::kWindowSize, Viewer::kWindowSize);
+    for (const char* level : {"shipped", "open-plan"})
+    {
+        std::vector<Cell> cells;
+        if (std::string(level) == "shipped")
+            ASSERT_TRUE(testlevel::LoadShipped(cells));
+        else
+        {
+            std::string error;
+            ASSERT_TRUE(testlevel::Build(MakeOpenPlanLevel(), cells, error)) << error;
+        }
+        for (VisibilityPass pass : {VisibilityPass::Designed, VisibilityPass::Exact})
+        {
+            size_t entered = 0, placements = 0;
+            const size_t allocations = AllocationsOfWarmPasses(cells, pass, entered, placements);
+            EXPECT_GT(entered, 2 * placements) << level << ": the passes look through portals";
+            EXPECT_EQ(allocations, 0u) << level << ", " << VisibilityPassName(pass) << " pass";
+        }
     }
 }
