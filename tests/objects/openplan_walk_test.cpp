@@ -10,20 +10,6 @@
 #include <string>
 #include <vector>
 
-namespace
-{
-    size_t IndexOf(const BoxLevel& level, const std::string& name)
-    {
-        for (size_t i = 0; i < level.m_Cells.size(); ++i)
-        {
-            if (level.m_Cells[i].m_Name == name)
-                return i;
-        }
-        ADD_FAILURE() << "no cell " << name;
-        return 0;
-    }
-}
-
 TEST(OpenPlanWalk, TheCameraCrossesEveryKindOfOpening)
 {
     const BoxLevel level = MakeOpenPlanLevel();
@@ -59,7 +45,7 @@ TEST(OpenPlanWalk, TheCameraCrossesEveryKindOfOpening)
         for (float step : {0.02f, 0.2f})
         {
             SCOPED_TRACE(std::string(route.m_szRoute) + ", step " + std::to_string(step));
-            Cell* start = &cells[IndexOf(level, route.m_Cells.front())];
+            Cell* start = &cells[testlevel::CellIndex(level, route.m_Cells.front())];
             fixture::CameraPtr camera = fixture::MakeCamera(start, route.m_vStart, route.m_fYaw);
             camera->SetRadius(0.05f);
             std::vector<const Cell*> entered{start};

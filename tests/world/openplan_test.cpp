@@ -35,16 +35,6 @@ namespace
         return cells;
     }
 
-    size_t IndexOf(const BoxLevel& level, const std::string& name)
-    {
-        for (size_t i = 0; i < level.m_Cells.size(); ++i)
-        {
-            if (level.m_Cells[i].m_Name == name)
-                return i;
-        }
-        ADD_FAILURE() << "no cell " << name;
-        return 0;
-    }
 
     bool SamePoint(const XVector& a, const XVector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
@@ -142,12 +132,12 @@ TEST(OpenPlan, ACellWithOnlyAFloorAndACeilingOpensOnItsFourSides)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.m_szCell);
-        const Cell& cell = cells[IndexOf(level, c.m_szCell)];
+        const Cell& cell = cells[testlevel::CellIndex(level, c.m_szCell)];
         EXPECT_EQ(Facing(cell), c.m_Facing);
         for (const Portal* portal : cell.m_Portals)
             EXPECT_EQ(portal->m_Vertices.size(), 4u) << "a side of the box, corner to corner";
     }
-    const Cell& inner = cells[IndexOf(level, "hall_1_1")];
+    const Cell& inner = cells[testlevel::CellIndex(level, "hall_1_1")];
     ASSERT_EQ(inner.m_Polygons.size(), 2u) << "the fixture's inner cell has no wall";
     ExpectSoundPortals(cells, level);
 }
@@ -182,7 +172,7 @@ TEST(OpenPlan, NeighboursSideBySideInOnePlaneAreCutWhereTheyMeet)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.m_szCell);
-        const Cell& cell = cells[IndexOf(level, c.m_szCell)];
+        const Cell& cell = cells[testlevel::CellIndex(level, c.m_szCell)];
         std::vector<std::string> behind, expected(c.m_NorthTwins.begin(), c.m_NorthTwins.end());
         for (const Portal* portal : cell.m_Portals)
         {
