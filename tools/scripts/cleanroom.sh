@@ -20,14 +20,14 @@
 # The base root is made once and kept in QUORLIN_CLEANROOM_CACHE (default
 # /var/cache/quorlin-cleanroom, outside the repository); every run works in
 # a fresh copy of it that is removed afterwards, so no run changes the base.
-# The mounts are undone whatever happens. Prints the closing lines of
-# ./test.sh and its status, and exits with that status; the whole output is
-# kept in the cache folder (last-run.log). QUORLIN_CLEANROOM_KEEP=1 keeps the
+# The mounts are undone whatever happens. Prints the stages of ./test.sh,
+# ctest's counts, the closing lines and the status, and exits with that
+# status; the whole output is kept in the cache folder (last-run.log). QUORLIN_CLEANROOM_KEEP=1 keeps the
 # run's root for a look (remove it by hand afterwards).
 #
 # Needs root (debootstrap, mount, chroot) and installs debootstrap when it is
-# missing. The base takes a few minutes the first time; ./test.sh inside
-# then takes 20 to 30 minutes on 2 cores (packages, three builds, the tests).
+# missing. The base takes about 2 minutes the first time; ./test.sh inside
+# then takes about 20 minutes on 2 cores (packages, three builds, the tests).
 # Not part of ./test.sh: run it before changing deps.sh, a package, or the
 # programs a test or script calls.
 #   tools/scripts/cleanroom.sh
@@ -35,7 +35,7 @@ set -euo pipefail
 REPO=$(cd "$(dirname "$0")/../.." && pwd)
 CACHE=${QUORLIN_CLEANROOM_CACHE:-/var/cache/quorlin-cleanroom}
 VARIANT=${QUORLIN_CLEANROOM_VARIANT:-default}
-CLOSING_LINES=30
+CLOSING_LINES=20
 
 say() { echo "cleanroom: $*"; }
 die() { echo "cleanroom: $*" >&2; exit 2; }
@@ -128,11 +128,14 @@ MAKING_BASE=0
 # Processes left in the run's root (a server a test started and did not
 # stop) are ended, the mounts undone, and the copy removed.
 cleanup() {
-    local status=$? proc
+    local status=$? proc _
     trap - EXIT INT TERM
     if [ -n "$RUN" ] && [ -d "$RUN" ]; then
-        for proc in /proc/[0-9]*; do
-            [ "$(readlink "$proc/root" 2>/dev/null)" = "$RUN" ] && kill -9 "${proc#/proc/}" 2>/dev/null
+        # Twice: a process may start another while the first pass runs.
+        for _ in 1 2; do
+            for proc in /proc/[0-9]*; do
+                [ "$(readlink "$proc/root" 2>/dev/null)" = "$RUN" ] && kill -9 "${proc#/proc/}" 2>/dev/null
+            done
         done
         unmount_all_under "$RUN"
         if [ "${QUORLIN_CLEANROOM_KEEP:-0}" = 1 ]; then
@@ -216,11 +219,16 @@ LOG="$CACHE/last-run.log"
 say "running ./test.sh of $COMMIT in $RUN (output: $LOG)"
 TEST_STARTED=$(date +%s)
 status=0
+# In the background, so that an interrupt is acted on at once: the clean-up
+# ends what runs in the root.
 chroot "$RUN" /usr/bin/env -i HOME=/root TERM=dumb CI=true DEBIAN_FRONTEND=noninteractive \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    /bin/bash -c 'cd /root/quorlin && exec ./test.sh' </dev/null >"$LOG" 2>&1 || status=$?
+    /bin/bash -c 'cd /root/quorlin && exec ./test.sh' </dev/null >"$LOG" 2>&1 &
+wait $! || status=$?
 FINISHED=$(date +%s)
 
+echo "---- the stages of ./test.sh and what ctest counted"
+grep -E '^== |tests passed|tests failed|^Total Test time' "$LOG" || true
 echo "---- closing lines of ./test.sh"
 tail -n "$CLOSING_LINES" "$LOG"
 echo "----"
