@@ -1,0 +1,426 @@
+// A WAD map's pieces to convex cells (see wadcells.h).
+#include "tools/level/wadcells.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "world/levelfile.h"
+
+namespace
+{
+    const double kMapUnitsPerLevelUnit = 16.0;
+    // Corners closer than this (map units) are one: GL vertices are 16.16
+    // fixed point, so two that should meet can differ in the last bits, and
+    // at 1/128 map unit the step stays under the level build's thousandth of
+    // a level unit.
+    const double kSamePoint = 1.0 / 128.0;
+    // A corner whose cross product is within this (square map units) is
+    // straight: node builders leave corners bent the wrong way by up to 0.04.
+    const double kStraight = 0.05;
+    // Pieces with less floor than this (square map units), or thinner than
+    // kThinnest (map units), are slivers that give no usable cell.
+    const double kLeastArea = 1.0;
+    const double kThinnest = 1.0 / 16.0;
+    // The eye above the start's floor, in level units.
+    const float kEyeHeight = 3.0f;
+
+    double Cross(const WadPoint& a, const WadPoint& b, const WadPoint& c)
+    {
+        return (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
+    }
+
+    double Distance(const WadPoint& a, const WadPoint& b) { return std::hypot(b.x - a.x, b.y - a.y); }
+
+    // One corner of a piece and the seg that leaves it.
+    struct Corner
+    {
+        WadPoint m_Point;
+        uint32_t m_nSeg = 0;
+    };
+
+    struct Piece
+    {
+        std::vector<Corner> m_Corners; // clockwise, as the segs run
+        uint32_t m_nSector = kWadNone;
+        double m_fArea = 0;
+        bool m_bKept = false;
+    };
+
+    double Area(const std::vector<Corner>& corners)
+    {
+        // Segs run clockwise, so the shoelace sum is negative for a sound piece.
+        double sum = 0;
+        for (size_t i = 0; i < corners.size(); ++i)
+        {
+            const WadPoint& a = corners[i].m_Point;
+            const WadPoint& b = corners[(i + 1) % corners.size()].m_Point;
+            sum += a.x * b.y - b.x * a.y;
+        }
+        return -sum / 2;
+    }
+
+    // Reads the piece's corners and sector; false when its segs give no
+    // closed outline of one sector.
+    bool ReadPiece(const WadMap& map, const WadPiece& source, Piece& piece)
+    {
+        for (uint32_t i = 0; i < source.m_nCount; ++i)
+        {
+            const WadSeg& seg = map.m_Segs[source.m_nFirst + i];
+            const WadSeg& next = map.m_Segs[source.m_nFirst + (i + 1) % source.m_nCount];
+            const WadPoint& end = map.m_Points[seg.m_nEnd];
+            const WadPoint& start = map.m_Points[next.m_nStart];
+            if (Distance(end, start) >= kSamePoint)
+            {
+                return false;
+            }
+            if (seg.m_nLine != kWadNone && piece.m_nSector == kWadNone)
+            {
+                piece.m_nSector = map.m_SideSectors[map.m_Lines[seg.m_nLine].m_nSide[seg.m_nSide]];
+            }
+            piece.m_Corners.push_back({map.m_Points[seg.m_nStart], source.m_nFirst + i});
+        }
+        return piece.m_nSector != kWadNone;
+    }
+
+    // Drops each corner that repeats the one before it, with the seg of no
+    // length that leaves the earlier one. Returns the number dropped.
+    size_t DropRepeats(std::vector<Corner>& corners)
+    {
+        size_t dropped = 0;
+        for (size_t i = 0; corners.size() >= 2 && i < corners.size();)
+        {
+            const size_t next = (i + 1) % corners.size();
+            if (Distance(corners[i].m_Point, corners[next].m_Point) < kSamePoint)
+            {
+                corners[next].m_Point = corners[i].m_Point;
+                corners.erase(corners.begin() + long(i));
+                ++dropped;
+            }
+            else
+            {
+                ++i;
+            }
+        }
+        return dropped;
+    }
+
+    // Whether the piece can be a convex cell: 3 corners, some area and
+    // width, no corner bent the wrong way beyond rounding.
+    bool UsableShape(const Piece& piece)
+    {
+        const std::vector<Corner>& corners = piece.m_Corners;
+        // Each corner gives at most 6 vertices: floor, ceiling and the ends
+        // of the openings on its two sides.
+        if (corners.size() < 3 || corners.size() > MAX_MESH_VERTICES / 6 || !(piece.m_fArea >= kLeastArea))
+        {
+            return false;
+        }
+        double longest = 0;
+        for (size_t i = 0; i < corners.size(); ++i)
+        {
+            const WadPoint& a = corners[i].m_Point;
+            const WadPoint& b = corners[(i + 1) % corners.size()].m_Point;
+            const WadPoint& c = corners[(i + 2) % corners.size()].m_Point;
+            longest = std::max(longest, Distance(a, b));
+            // Clockwise: a convex corner turns right, a negative cross product.
+            if (Cross(a, b, c) > kStraight)
+            {
+                return false;
+            }
+        }
+        return piece.m_fArea / longest >= kThinnest;
+    }
+
+    struct Opening
+    {
+        bool m_bOpen = false;
+        int m_nBottom = 0, m_nTop = 0; // map units
+    };
+
+    // A side of the cell: where its seg opens into a kept neighbour, and over
+    // which heights.
+    Opening OpeningOf(const WadMap& map, const std::vector<Piece>& pieces, const std::vector<uint32_t>& segPiece,
+                      size_t self, uint32_t seg)
+    {
+        Opening opening;
+        const uint32_t partner = map.m_Segs[seg].m_nPartner;
+        if (partner == kWadNone || segPiece[partner] == kWadNone || segPiece[partner] == self ||
+            !pieces[segPiece[partner]].m_bKept)
+        {
+            return opening;
+        }
+        const WadSector& mine = map.m_Sectors[pieces[self].m_nSector];
+        const WadSector& theirs = map.m_Sectors[pieces[segPiece[partner]].m_nSector];
+        opening.m_nBottom = std::max(mine.m_nFloor, theirs.m_nFloor);
+        opening.m_nTop = std::min(mine.m_nCeiling, theirs.m_nCeiling);
+        opening.m_bOpen = opening.m_nTop > opening.m_nBottom;
+        return opening;
+    }
+
+    // Drops nearly straight corners between two sides that no neighbouring
+    // cell faces (walls of one-sided lines, or sides onto pieces left out):
+    // no other face uses such a corner. Returns the number dropped.
+    size_t DropStraight(const WadMap& map, const std::vector<Piece>& pieces, const std::vector<uint32_t>& segPiece,
+                        std::vector<Corner>& corners)
+    {
+        auto faced = [&](uint32_t seg) {
+            const uint32_t partner = map.m_Segs[seg].m_nPartner;
+            return partner != kWadNone && segPiece[partner] != kWadNone && pieces[segPiece[partner]].m_bKept;
+        };
+        size_t dropped = 0;
+        for (size_t i = 0; corners.size() > 3 && i < corners.size();)
+        {
+            const size_t before = (i + corners.size() - 1) % corners.size();
+            const size_t after = (i + 1) % corners.size();
+            if (std::fabs(Cross(corners[before].m_Point, corners[i].m_Point, corners[after].m_Point)) <= kStraight &&
+                !faced(corners[before].m_nSeg) && !faced(corners[i].m_nSeg))
+            {
+                corners.erase(corners.begin() + long(i));
+                ++dropped;
+            }
+            else
+            {
+                ++i;
+            }
+        }
+        return dropped;
+    }
+
+    XVector LevelPoint(const WadPoint& p, int height)
+    {
+        const double s = kMapUnitsPerLevelUnit;
+        return XVector(float(p.x / s), float(height / s), float(-p.y / s), 1.0f);
+    }
+
+    void AddFace(MeshRecord& record, std::vector<uint32_t> outline, bool bBestCorner)
+    {
+        if (bBestCorner)
+        {
+            // The wall's plane comes from its first three points: start where
+            // they turn most sharply, so that long runs of almost straight
+            // corners still give the floor its plane.
+            size_t best = 0;
+            float bestSine = -1;
+            for (size_t i = 0; i < outline.size(); ++i)
+            {
+                const XVector& a = record.m_Vertices[outline[i]];
+                const XVector& b = record.m_Vertices[outline[(i + 1) % outline.size()]];
+                const XVector& c = record.m_Vertices[outline[(i + 2) % outline.size()]];
+                const XVector ab = b - a, bc = c - b;
+                const float sine = Length(::Cross(ab, bc)) / (Length(ab) * Length(bc));
+                if (sine > bestSine)
+                {
+                    bestSine = sine;
+                    best = i;
+                }
+            }
+            std::rotate(outline.begin(), outline.begin() + long(best), outline.end());
+        }
+        MeshFace face;
+        SetCount(face, uint32_t(outline.size()));
+        std::copy(outline.begin(), outline.end(), face.m_pIndices.get());
+        record.m_Faces.push_back(std::move(face));
+    }
+
+    // The cell of one kept piece.
+    void MakeRecord(const WadMap& map, const std::vector<Piece>& pieces, const std::vector<uint32_t>& segPiece,
+                    size_t self, const std::vector<Corner>& corners, MeshRecord& record, WadCellsReport& report)
+    {
+        const WadSector& sector = map.m_Sectors[pieces[self].m_nSector];
+        const int floor = sector.m_nFloor, ceiling = sector.m_nCeiling;
+        const size_t n = corners.size();
+
+        std::vector<Opening> openings(n);
+        for (size_t i = 0; i < n; ++i)
+        {
+            openings[i] = OpeningOf(map, pieces, segPiece, self, corners[i].m_nSeg);
+            report.m_nOpenings += openings[i].m_bOpen ? 1 : 0;
+        }
+        // The heights each corner's vertical edge is cut at: the floor, the
+        // ceiling and the ends of the openings on the two sides that meet there.
+        std::vector<std::vector<int>> heights(n);
+        std::vector<std::vector<uint32_t>> index(n);
+        record.m_Vertices.clear();
+        for (size_t i = 0; i < n; ++i)
+        {
+            std::vector<int>& h = heights[i];
+            h = {floor, ceiling};
+            for (const Opening& opening : {openings[(i + n - 1) % n], openings[i]})
+            {
+                if (opening.m_bOpen)
+                {
+                    h.push_back(opening.m_nBottom);
+                    h.push_back(opening.m_nTop);
+                }
+            }
+            std::sort(h.begin(), h.end());
+            h.erase(std::unique(h.begin(), h.end()), h.end());
+            for (int height : h)
+            {
+                index[i].push_back(uint32_t(record.m_Vertices.size()));
+                record.m_Vertices.push_back(LevelPoint(corners[i].m_Point, height));
+            }
+        }
+        auto at = [&](size_t corner, int height) {
+            const std::vector<int>& h = heights[corner];
+            return index[corner][size_t(std::lower_bound(h.begin(), h.end(), height) - h.begin())];
+        };
+
+        std::vector<uint32_t> outline;
+        for (size_t i = n; i-- > 0;)
+            outline.push_back(at(i, floor));
+        AddFace(record, outline, true);
+        outline.clear();
+        for (size_t i = 0; i < n; ++i)
+            outline.push_back(at(i, ceiling));
+        AddFace(record, outline, true);
+
+        for (size_t i = 0; i < n; ++i)
+        {
+            const size_t j = (i + 1) % n;
+            std::vector<std::pair<int, int>> spans;
+            if (!openings[i].m_bOpen)
+            {
+                spans.push_back({floor, ceiling});
+            }
+            else
+            {
+                if (openings[i].m_nBottom > floor)
+                    spans.push_back({floor, openings[i].m_nBottom});
+                if (openings[i].m_nTop < ceiling)
+                    spans.push_back({openings[i].m_nTop, ceiling});
+            }
+            for (const auto& span : spans)
+            {
+                // Seen from inside, the seg's start is on the left: up the
+                // end's edge, then down the start's, through every height
+                // cut there.
+                outline = {at(i, span.first)};
+                for (int h : heights[j])
+                {
+                    if (h >= span.first && h <= span.second)
+                        outline.push_back(at(j, h));
+                }
+                for (size_t k = heights[i].size(); k-- > 0;)
+                {
+                    if (heights[i][k] > span.first && heights[i][k] <= span.second)
+                        outline.push_back(at(i, heights[i][k]));
+                }
+                AddFace(record, outline, false);
+            }
+        }
+        report.m_nFaces += record.m_Faces.size();
+    }
+
+    bool Inside(const std::vector<Corner>& corners, const WadPoint& p)
+    {
+        for (size_t i = 0; i < corners.size(); ++i)
+        {
+            if (Cross(corners[i].m_Point, corners[(i + 1) % corners.size()].m_Point, p) > kStraight)
+            {
+                return false;
+            }
+        }
+        return true;
+    }
+}
+
+bool MakeWadCells(const WadMap& map, std::vector<MeshRecord>& records, WadCellsReport& report, std::string& error)
+{
+    records.clear();
+    report = WadCellsReport();
+    report.m_nPieces = map.m_Pieces.size();
+
+    // Which piece each seg belongs to; a seg claimed twice, or a file whose
+    // pieces claim more segs than it has, is refused, so that the work done
+    // stays in proportion to the file.
+    std::vector<uint32_t> segPiece(map.m_Segs.size(), kWadNone);
+    for (size_t p = 0; p < map.m_Pieces.size(); ++p)
+    {
+        const WadPiece& piece = map.m_Pieces[p];
+        for (uint32_t i = 0; i < piece.m_nCount; ++i)
+        {
+            uint32_t& owner = segPiece[piece.m_nFirst + i];
+            if (owner != kWadNone)
+            {
+                error = "GL seg " + std::to_string(piece.m_nFirst + i) + " belongs to two subsectors (" +
+                        std::to_string(owner) + " and " + std::to_string(p) + ")";
+                return false;
+            }
+            owner = uint32_t(p);
+        }
+    }
+
+    std::vector<Piece> pieces(map.m_Pieces.size());
+    for (size_t p = 0; p < pieces.size(); ++p)
+    {
+        Piece& piece = pieces[p];
+        const bool bClosedOutline = ReadPiece(map, map.m_Pieces[p], piece);
+        report.m_nStraight += DropRepeats(piece.m_Corners);
+        piece.m_fArea = Area(piece.m_Corners);
+        report.m_fArea += std::fabs(piece.m_fArea);
+        if (!bClosedOutline || !UsableShape(piece))
+        {
+            ++report.m_nLeftOut;
+            report.m_fLeftOutArea += std::fabs(piece.m_fArea);
+        }
+        else if (map.m_Sectors[piece.m_nSector].m_nCeiling <= map.m_Sectors[piece.m_nSector].m_nFloor)
+        {
+            ++report.m_nClosed;
+        }
+        else
+        {
+            piece.m_bKept = true;
+        }
+    }
+
+    std::vector<size_t> kept;
+    for (size_t p = 0; p < pieces.size(); ++p)
+    {
+        if (pieces[p].m_bKept)
+            kept.push_back(p);
+    }
+    if (kept.empty())
+    {
+        error = "no subsector of the map gives a cell";
+        return false;
+    }
+
+    // Player 1's start picks the first cell: the piece holding it, or the
+    // one whose first corner is nearest when none does (a start on a sliver).
+    const auto start = std::find_if(map.m_Things.begin(), map.m_Things.end(),
+                                    [](const WadThing& thing) { return thing.m_nType == 1; });
+    if (start != map.m_Things.end())
+    {
+        const WadPoint p = {double(start->m_nX), double(start->m_nY)};
+        auto holder = std::find_if(kept.begin(), kept.end(), [&](size_t k) { return Inside(pieces[k].m_Corners, p); });
+        if (holder == kept.end())
+        {
+            holder = std::min_element(kept.begin(), kept.end(), [&](size_t a, size_t b) {
+                return Distance(pieces[a].m_Corners[0].m_Point, p) < Distance(pieces[b].m_Corners[0].m_Point, p);
+            });
+        }
+        std::rotate(kept.begin(), holder, holder + 1);
+        const WadSector& sector = map.m_Sectors[pieces[kept[0]].m_nSector];
+        const XVector eye = LevelPoint(p, sector.m_nFloor);
+        report.m_bStart = true;
+        report.m_fStart[0] = eye.x;
+        report.m_fStart[1] = eye.y + kEyeHeight;
+        report.m_fStart[2] = eye.z;
+        // The map's angle turns from east; the test bed's yaw from north.
+        report.m_fYaw = float(((start->m_nAngle - 90) % 360 + 360) % 360);
+    }
+
+    records.resize(kept.size());
+    for (size_t k = 0; k < kept.size(); ++k)
+    {
+        const size_t p = kept[k];
+        std::vector<Corner> corners = pieces[p].m_Corners;
+        report.m_nStraight += DropStraight(map, pieces, segPiece, corners);
+        MeshRecord& record = records[k];
+        record.m_Name = "subsector" + std::to_string(p) + "_sector" + std::to_string(pieces[p].m_nSector);
+        MakeRecord(map, pieces, segPiece, p, corners, record, report);
+    }
+    report.m_nCells = records.size();
+    return true;
+}
