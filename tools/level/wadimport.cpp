@@ -188,8 +188,8 @@ std::string WadImportSummary(const std::string& path, const std::string& name, c
          << std::setprecision(2) << seconds << " s";
     if (report.m_bStart)
     {
-        line << std::setprecision(4) << " --start " << report.m_fStart[0] << " " << report.m_fStart[1] << " "
-             << report.m_fStart[2] << " " << std::setprecision(0) << report.m_fYaw;
+        line << std::defaultfloat << std::setprecision(6) << " --start " << report.m_fStart[0] << " "
+             << report.m_fStart[1] << " " << report.m_fStart[2] << " " << report.m_fYaw;
     }
     else
     {
