@@ -157,15 +157,20 @@ namespace
         return opening;
     }
 
-    // Drops nearly straight corners between two sides that no neighbouring
-    // cell faces (walls of one-sided lines, or sides onto pieces left out):
-    // no other face uses such a corner. Returns the number dropped.
+    // Drops nearly straight corners between two sides alike: both walls
+    // that no neighbouring cell faces (one-sided lines, or sides onto pieces
+    // left out), or both onto the same neighbouring piece, which then has the
+    // same corner between two sides alike and drops it too. Such a corner
+    // cuts no face of either cell, and one kept would leave three points in
+    // a line on an opening's rim. Returns the number dropped.
     size_t DropStraight(const WadMap& map, const std::vector<Piece>& pieces, const std::vector<uint32_t>& segPiece,
                         std::vector<Corner>& corners)
     {
-        auto faced = [&](uint32_t seg) {
+        auto neighbour = [&](uint32_t seg) {
             const uint32_t partner = map.m_Segs[seg].m_nPartner;
-            return partner != kWadNone && segPiece[partner] != kWadNone && pieces[segPiece[partner]].m_bKept;
+            if (partner == kWadNone || segPiece[partner] == kWadNone || !pieces[segPiece[partner]].m_bKept)
+                return kWadNone;
+            return segPiece[partner];
         };
         size_t dropped = 0;
         for (size_t i = 0; corners.size() > 3 && i < corners.size();)
@@ -173,7 +178,7 @@ namespace
             const size_t before = (i + corners.size() - 1) % corners.size();
             const size_t after = (i + 1) % corners.size();
             if (std::fabs(Cross(corners[before].m_Point, corners[i].m_Point, corners[after].m_Point)) <= kStraight &&
-                !faced(corners[before].m_nSeg) && !faced(corners[i].m_nSeg))
+                neighbour(corners[before].m_nSeg) == neighbour(corners[i].m_nSeg))
             {
                 corners.erase(corners.begin() + long(i));
                 ++dropped;
