@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "world/levelbuild.h"
 #include "world/levelfile.h"
+#include "world/portal.h"
 
 namespace
 {
@@ -21,6 +23,10 @@ namespace
     // kThinnest (map units), are slivers that give no usable cell.
     const double kLeastArea = 1.0;
     const double kThinnest = 1.0 / 16.0;
+    // Three points of an outline whose angle has a sine below this lie in a
+    // line; and how many face orders are tried to start openings elsewhere.
+    const float kCollinear = 1e-4f;
+    const size_t kFaceOrdersTried = 64;
     // The eye above the start's floor, in level units.
     const float kEyeHeight = 3.0f;
 
@@ -328,6 +334,114 @@ namespace
         }
         return true;
     }
+
+    // Player 1's start picks the first cell: the piece holding it, or the
+    // one whose first corner is nearest when none does (a start on a sliver).
+    void PlaceStart(const WadMap& map, const std::vector<Piece>& pieces, std::vector<size_t>& kept,
+                    WadCellsReport& report)
+    {
+        const auto start = std::find_if(map.m_Things.begin(), map.m_Things.end(),
+                                        [](const WadThing& thing) { return thing.m_nType == 1; });
+        if (start == map.m_Things.end())
+            return;
+        const WadPoint p = {double(start->m_nX), double(start->m_nY)};
+        auto holder = std::find_if(kept.begin(), kept.end(), [&](size_t k) { return Inside(pieces[k].m_Corners, p); });
+        if (holder == kept.end())
+        {
+            holder = std::min_element(kept.begin(), kept.end(), [&](size_t a, size_t b) {
+                return Distance(pieces[a].m_Corners[0].m_Point, p) < Distance(pieces[b].m_Corners[0].m_Point, p);
+            });
+        }
+        std::rotate(kept.begin(), holder, holder + 1);
+        const WadSector& sector = map.m_Sectors[pieces[kept[0]].m_nSector];
+        const XVector eye = LevelPoint(p, sector.m_nFloor);
+        report.m_bStart = true;
+        report.m_fStart[0] = eye.x;
+        report.m_fStart[1] = eye.y + kEyeHeight;
+        report.m_fStart[2] = eye.z;
+        // The map's angle turns from east; the test bed's yaw from north.
+        report.m_fYaw = float(((start->m_nAngle - 90) % 360 + 360) % 360);
+    }
+
+    bool SpansPlane(const XVector& a, const XVector& b, const XVector& c)
+    {
+        const XVector ab = b - a, bc = c - b;
+        return Length(::Cross(ab, bc)) > kCollinear * Length(ab) * Length(bc);
+    }
+
+    // Whether the level build can use the cell's openings: each with a plane
+    // from its first three points, not all but in a line.
+    bool OpeningsUsable(const MeshRecord& record)
+    {
+        std::vector<Portal*> portals;
+        FindOpenings(record, portals);
+        bool bUsable = true;
+        std::string reason;
+        for (Portal* portal : portals)
+        {
+            bUsable = bUsable && CheckPortal(*portal, reason) &&
+                      SpansPlane(portal->m_Vertices[0], portal->m_Vertices[1], portal->m_Vertices[2]);
+            delete portal;
+        }
+        return bUsable;
+    }
+
+    // Which face goes first, and at which of its corners it starts.
+    struct FaceOrder
+    {
+        bool m_bKnown = false;
+        int m_nFirst = -1; // -1: no order tried gives usable openings
+        int m_nStart = 0;
+    };
+
+    // Swaps the face to the front and starts it at the corner, or undoes that.
+    void Reorder(MeshRecord& record, const FaceOrder& order, bool bUndo = false)
+    {
+        const size_t f = size_t(order.m_nFirst);
+        if (bUndo)
+            std::swap(record.m_Faces[0], record.m_Faces[f]);
+        MeshFace& face = record.m_Faces[f];
+        const uint32_t turn = bUndo ? (face.m_nCount - uint32_t(order.m_nStart)) % face.m_nCount : uint32_t(order.m_nStart);
+        std::rotate(face.m_pIndices.get(), face.m_pIndices.get() + turn, face.m_pIndices.get() + face.m_nCount);
+        if (!bUndo)
+            std::swap(record.m_Faces[0], record.m_Faces[f]);
+    }
+
+    // The build starts each opening's outline three rim points before the
+    // rim edge the faces enter first: where neighbours lie side by side along
+    // one wall, the rim has corners in a line, and those three can be in a
+    // line and give no plane. Another face first, or the first face started
+    // at another corner (one that still gives the face its plane), moves the
+    // start. Tries up to kFaceOrdersTried orders, in the order made first.
+    FaceOrder UsableOrder(MeshRecord& record)
+    {
+        FaceOrder found;
+        found.m_bKnown = true;
+        size_t tried = 0;
+        for (size_t f = 0; f < record.m_Faces.size() && tried < kFaceOrdersTried; ++f)
+        {
+            const uint32_t n = record.m_Faces[f].m_nCount;
+            for (uint32_t start = 0; start < n && tried < kFaceOrdersTried; ++start)
+            {
+                const uint32_t* idx = record.m_Faces[f].m_pIndices.get();
+                if (!SpansPlane(record.m_Vertices[idx[start]], record.m_Vertices[idx[(start + 1) % n]],
+                                record.m_Vertices[idx[(start + 2) % n]]))
+                    continue;
+                ++tried;
+                const FaceOrder order = {true, int(f), int(start)};
+                Reorder(record, order);
+                const bool bUsable = OpeningsUsable(record);
+                Reorder(record, order, true);
+                if (bUsable)
+                {
+                    found.m_nFirst = int(f);
+                    found.m_nStart = int(start);
+                    return found;
+                }
+            }
+        }
+        return found;
+    }
 }
 
 bool MakeWadCells(const WadMap& map, std::vector<MeshRecord>& records, WadCellsReport& report, std::string& error)
@@ -379,52 +493,59 @@ bool MakeWadCells(const WadMap& map, std::vector<MeshRecord>& records, WadCellsR
         }
     }
 
-    std::vector<size_t> kept;
-    for (size_t p = 0; p < pieces.size(); ++p)
+    // A cell whose openings the level build cannot use in any face order
+    // tried is left out like a faulty piece, and the cells are made again, so
+    // that its neighbours see walls there. The order found for each piece is
+    // kept until a neighbour goes.
+    std::vector<FaceOrder> orders(pieces.size());
+    const size_t repeats = report.m_nStraight;
+    for (;;)
     {
-        if (pieces[p].m_bKept)
-            kept.push_back(p);
-    }
-    if (kept.empty())
-    {
-        error = "no subsector of the map gives a cell";
-        return false;
-    }
-
-    // Player 1's start picks the first cell: the piece holding it, or the
-    // one whose first corner is nearest when none does (a start on a sliver).
-    const auto start = std::find_if(map.m_Things.begin(), map.m_Things.end(),
-                                    [](const WadThing& thing) { return thing.m_nType == 1; });
-    if (start != map.m_Things.end())
-    {
-        const WadPoint p = {double(start->m_nX), double(start->m_nY)};
-        auto holder = std::find_if(kept.begin(), kept.end(), [&](size_t k) { return Inside(pieces[k].m_Corners, p); });
-        if (holder == kept.end())
+        std::vector<size_t> kept;
+        for (size_t p = 0; p < pieces.size(); ++p)
         {
-            holder = std::min_element(kept.begin(), kept.end(), [&](size_t a, size_t b) {
-                return Distance(pieces[a].m_Corners[0].m_Point, p) < Distance(pieces[b].m_Corners[0].m_Point, p);
-            });
+            if (pieces[p].m_bKept)
+                kept.push_back(p);
         }
-        std::rotate(kept.begin(), holder, holder + 1);
-        const WadSector& sector = map.m_Sectors[pieces[kept[0]].m_nSector];
-        const XVector eye = LevelPoint(p, sector.m_nFloor);
-        report.m_bStart = true;
-        report.m_fStart[0] = eye.x;
-        report.m_fStart[1] = eye.y + kEyeHeight;
-        report.m_fStart[2] = eye.z;
-        // The map's angle turns from east; the test bed's yaw from north.
-        report.m_fYaw = float(((start->m_nAngle - 90) % 360 + 360) % 360);
-    }
+        if (kept.empty())
+        {
+            records.clear();
+            error = "no subsector of the map gives a cell";
+            return false;
+        }
+        PlaceStart(map, pieces, kept, report);
 
-    records.resize(kept.size());
-    for (size_t k = 0; k < kept.size(); ++k)
-    {
-        const size_t p = kept[k];
-        std::vector<Corner> corners = pieces[p].m_Corners;
-        report.m_nStraight += DropStraight(map, pieces, segPiece, corners);
-        MeshRecord& record = records[k];
-        record.m_Name = "subsector" + std::to_string(p) + "_sector" + std::to_string(pieces[p].m_nSector);
-        MakeRecord(map, pieces, segPiece, p, corners, record, report);
+        report.m_nFaces = report.m_nOpenings = 0;
+        report.m_nStraight = repeats;
+        records.clear();
+        records.resize(kept.size());
+        size_t unusable = pieces.size();
+        for (size_t k = 0; k < kept.size() && unusable == pieces.size(); ++k)
+        {
+            const size_t p = kept[k];
+            std::vector<Corner> corners = pieces[p].m_Corners;
+            report.m_nStraight += DropStraight(map, pieces, segPiece, corners);
+            MeshRecord& record = records[k];
+            record.m_Name = "subsector" + std::to_string(p) + "_sector" + std::to_string(pieces[p].m_nSector);
+            MakeRecord(map, pieces, segPiece, p, corners, record, report);
+            if (!orders[p].m_bKnown)
+                orders[p] = UsableOrder(record);
+            if (orders[p].m_nFirst < 0)
+                unusable = p;
+            else
+                Reorder(record, orders[p]);
+        }
+        if (unusable == pieces.size())
+            break;
+        pieces[unusable].m_bKept = false;
+        ++report.m_nLeftOut;
+        report.m_fLeftOutArea += std::fabs(pieces[unusable].m_fArea);
+        for (const Corner& corner : pieces[unusable].m_Corners)
+        {
+            const uint32_t partner = map.m_Segs[corner.m_nSeg].m_nPartner;
+            if (partner != kWadNone && segPiece[partner] != kWadNone)
+                orders[segPiece[partner]] = FaceOrder();
+        }
     }
     report.m_nCells = records.size();
     return true;
