@@ -16,9 +16,11 @@ namespace
     // at 1/128 map unit the step stays under the level build's thousandth of
     // a level unit.
     const double kSamePoint = 1.0 / 128.0;
-    // A corner whose cross product is within this (square map units) is
-    // straight: node builders leave corners bent the wrong way by up to 0.04.
-    const double kStraight = 0.05;
+    // A corner that lies within this (map units) of the line through the
+    // corners beside it is straight: node builders leave corners bent the
+    // wrong way by a cross product of up to 0.04 square map units, and the
+    // level check takes a thousandth of a level unit (1/64 map unit) for flat.
+    const double kStraight = 1.0 / 128.0;
     // Pieces with less floor than this (square map units), or thinner than
     // kThinnest (map units), are slivers that give no usable cell.
     const double kLeastArea = 1.0;
@@ -27,6 +29,8 @@ namespace
     // line; and how many face orders are tried to start openings elsewhere.
     const float kCollinear = 1e-4f;
     const size_t kFaceOrdersTried = 64;
+    // What the level check takes for flat, in level units.
+    const double kCheckTolerance = 1e-3;
     // The eye above the start's floor, in level units.
     const float kEyeHeight = 3.0f;
 
@@ -36,6 +40,14 @@ namespace
     }
 
     double Distance(const WadPoint& a, const WadPoint& b) { return std::hypot(b.x - a.x, b.y - a.y); }
+
+    // How far corner b lies off the line from a to c, to the left (a corner
+    // bent the wrong way on a clockwise outline) when positive.
+    double Bend(const WadPoint& a, const WadPoint& b, const WadPoint& c)
+    {
+        const double span = Distance(a, c);
+        return span > 0 ? Cross(a, b, c) / span : 0.0;
+    }
 
     // One corner of a piece and the seg that leaves it.
     struct Corner
@@ -111,7 +123,9 @@ namespace
     }
 
     // Whether the piece can be a convex cell: 3 corners, some area and
-    // width, no corner bent the wrong way beyond rounding.
+    // width, and no corner outside the line of any side beyond rounding
+    // (corners bent the wrong way each within rounding can add up along a
+    // curve of many).
     bool UsableShape(const Piece& piece)
     {
         const std::vector<Corner>& corners = piece.m_Corners;
@@ -126,12 +140,14 @@ namespace
         {
             const WadPoint& a = corners[i].m_Point;
             const WadPoint& b = corners[(i + 1) % corners.size()].m_Point;
-            const WadPoint& c = corners[(i + 2) % corners.size()].m_Point;
             longest = std::max(longest, Distance(a, b));
-            // Clockwise: a convex corner turns right, a negative cross product.
-            if (Cross(a, b, c) > kStraight)
+            for (const Corner& corner : corners)
             {
-                return false;
+                // Clockwise: the piece lies to the right of each side.
+                if (Bend(a, corner.m_Point, b) < -kStraight)
+                {
+                    return false;
+                }
             }
         }
         return piece.m_fArea / longest >= kThinnest;
@@ -183,7 +199,7 @@ namespace
         {
             const size_t before = (i + corners.size() - 1) % corners.size();
             const size_t after = (i + 1) % corners.size();
-            if (std::fabs(Cross(corners[before].m_Point, corners[i].m_Point, corners[after].m_Point)) <= kStraight &&
+            if (std::fabs(Bend(corners[before].m_Point, corners[i].m_Point, corners[after].m_Point)) <= kStraight &&
                 neighbour(corners[before].m_nSeg) == neighbour(corners[i].m_nSeg))
             {
                 corners.erase(corners.begin() + long(i));
@@ -327,7 +343,7 @@ namespace
     {
         for (size_t i = 0; i < corners.size(); ++i)
         {
-            if (Cross(corners[i].m_Point, corners[(i + 1) % corners.size()].m_Point, p) > kStraight)
+            if (Bend(corners[i].m_Point, p, corners[(i + 1) % corners.size()].m_Point) < -kStraight)
             {
                 return false;
             }
@@ -386,6 +402,34 @@ namespace
         return bUsable;
     }
 
+    // Whether every face's plane, from its first three points as the level
+    // file holds them (floats), has the whole cell in front within the level
+    // check's thousandth of a unit. A piece with a side of a fraction of a
+    // map unit far from the origin fails it: rounding the side's ends to
+    // floats turns its plane enough to cut corners a few units away.
+    bool ConvexAsWritten(const MeshRecord& record)
+    {
+        for (const MeshFace& face : record.m_Faces)
+        {
+            const XVector& a = record.m_Vertices[face.m_pIndices[0]];
+            const XVector& b = record.m_Vertices[face.m_pIndices[1]];
+            const XVector& c = record.m_Vertices[face.m_pIndices[2]];
+            const double ux = double(b.x) - a.x, uy = double(b.y) - a.y, uz = double(b.z) - a.z;
+            const double vx = double(c.x) - b.x, vy = double(c.y) - b.y, vz = double(c.z) - b.z;
+            const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+            const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
+            if (!(length > 0))
+                return false;
+            for (const XVector& v : record.m_Vertices)
+            {
+                if ((nx * (double(v.x) - a.x) + ny * (double(v.y) - a.y) + nz * (double(v.z) - a.z)) / length <
+                    -kCheckTolerance)
+                    return false;
+            }
+        }
+        return true;
+    }
+
     // Which face goes first, and at which of its corners it starts.
     struct FaceOrder
     {
@@ -417,6 +461,8 @@ namespace
     {
         FaceOrder found;
         found.m_bKnown = true;
+        if (!ConvexAsWritten(record))
+            return found;
         size_t tried = 0;
         for (size_t f = 0; f < record.m_Faces.size() && tried < kFaceOrdersTried; ++f)
         {
