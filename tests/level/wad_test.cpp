@@ -16,6 +16,7 @@
 
 #include "leveltest.h"
 #include "tools/level/import.h"
+#include "tools/level/wadcells.h"
 #include "tools/level/wadfile.h"
 #include "world/cell.h"
 #include "world/levelbuild.h"
@@ -306,5 +307,75 @@ TEST(WadImport, ListsMapsAndRefusesWhatItCannotRead)
         EXPECT_NE(run.m_Err.find(c.m_szReason), std::string::npos) << c.m_szCase << ": " << run.m_Err;
         EXPECT_EQ(std::count(run.m_Err.begin(), run.m_Err.end(), '\n'), 1) << c.m_szCase << ": " << run.m_Err;
         EXPECT_TRUE(run.m_Out.empty()) << c.m_szCase;
+    }
+}
+
+// Pieces made into cells without a node builder: a square room beside a
+// second piece that is a sliver of almost no area, a shut door, or a room
+// with a higher floor and lower ceiling. A piece left out or shut leaves a
+// wall in the room; an open one cuts the room's side into a step, an opening
+// and a lintel.
+TEST(WadImport, SliversAndShutDoorsLeaveWalls)
+{
+    const struct
+    {
+        const char* m_szCase;
+        WadPoint m_Apex;     // the second piece's third corner
+        WadSector m_Beside;  // its sector
+        size_t m_nCells, m_nFaces, m_nOpenings, m_nLeftOut, m_nClosed;
+    } kCases[] = {
+        // The room has a floor, a ceiling and 4 walls, or 3 and a step and a
+        // lintel; the open triangle a floor, a ceiling and 2 walls.
+        {"sliver", {64.01, 32}, {0, 128}, 1, 6, 0, 1, 0},
+        {"shut door", {96, 32}, {64, 64}, 1, 6, 0, 0, 1},
+        {"higher floor, lower ceiling", {96, 32}, {32, 96}, 2, 7 + 4, 2, 0, 0},
+    };
+    for (const auto& c : kCases)
+    {
+        WadMap map;
+        map.m_Points = {{0, 0}, {0, 64}, {64, 64}, {64, 0}, c.m_Apex};
+        map.m_nMapPoints = map.m_Points.size();
+        map.m_Sectors = {{0, 128}, c.m_Beside};
+        map.m_SideSectors = {0, 1};
+        map.m_Lines.resize(4);
+        for (uint32_t i = 0; i < 4; ++i)
+        {
+            map.m_Lines[i].m_nStart = i;
+            map.m_Lines[i].m_nEnd = (i + 1) % 4;
+            map.m_Lines[i].m_nSide[0] = 0;
+        }
+        map.m_Lines[2].m_nSide[1] = 1;
+        // The room's segs clockwise, then the second piece's: the segs along
+        // the shared line are partners, its other two have none (walls).
+        map.m_Segs = {{0, 1, 0, 0, kWadNone},        {1, 2, 1, 0, kWadNone}, {2, 3, 2, 0, 4},
+                      {3, 0, 3, 0, kWadNone},        {3, 2, 2, 1, 2},        {2, 4, kWadNone, 0, kWadNone},
+                      {4, 3, kWadNone, 0, kWadNone}};
+        map.m_Pieces = {{0, 4}, {4, 3}};
+
+        std::vector<MeshRecord> records;
+        WadCellsReport report;
+        std::string error;
+        ASSERT_TRUE(MakeWadCells(map, records, report, error)) << c.m_szCase << ": " << error;
+        EXPECT_EQ(report.m_nCells, c.m_nCells) << c.m_szCase;
+        EXPECT_EQ(report.m_nFaces, c.m_nFaces) << c.m_szCase;
+        EXPECT_EQ(report.m_nOpenings, c.m_nOpenings) << c.m_szCase;
+        EXPECT_EQ(report.m_nLeftOut, c.m_nLeftOut) << c.m_szCase;
+        EXPECT_EQ(report.m_nClosed, c.m_nClosed) << c.m_szCase;
+        EXPECT_NEAR(report.m_fArea, 64 * 64 + std::fabs(c.m_Apex.x - 64) * 32, 1e-6) << c.m_szCase;
+        EXPECT_NEAR(report.m_fLeftOutArea, c.m_nLeftOut ? 0.32 : 0.0, 1e-6) << c.m_szCase;
+
+        std::ostringstream level;
+        for (const MeshRecord& record : records)
+            WriteMeshRecord(level, record);
+        const std::string path = leveltest::WriteScratch("pieces.mod", level.str());
+        std::vector<Cell> cells;
+        ASSERT_TRUE(LoadLevel(path.c_str(), cells)) << c.m_szCase;
+        size_t linked = 0;
+        for (const Cell& cell : cells)
+        {
+            for (const Portal* portal : cell.m_Portals)
+                linked += portal->m_pTwin ? 1 : 0;
+        }
+        EXPECT_EQ(linked, c.m_nOpenings) << c.m_szCase << ": every opening made links, and no other opens";
     }
 }
