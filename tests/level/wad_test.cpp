@@ -50,10 +50,10 @@ namespace
     // Map units. Every sector's outline runs clockwise, so the front (right)
     // side of each line faces into it.
     const int kPoints[][2] = {
-        {0, 0},     {0, 512},   {192, 512}, {320, 512}, {512, 512}, {512, 320}, {512, 192}, {512, 0}, // room
-        {128, 128}, {128, 256}, {256, 256}, {256, 128},                                           // platform
-        {768, 192}, {768, 320}, {800, 320}, {800, 192}, {1024, 320}, {1024, 192},                 // door, beyond
-        {320, 544}, {192, 544}, {128, 544}, {128, 800}, {384, 800}, {384, 544},                   // window, yard
+        {0, 0},     {0, 512},   {192, 512}, {320, 512}, {512, 512},  {512, 320},  {512, 192}, {512, 0}, // room
+        {128, 128}, {128, 256}, {256, 256}, {256, 128},                                                 // platform
+        {768, 192}, {768, 320}, {800, 320}, {800, 192}, {1024, 320}, {1024, 192},                       // door, beyond
+        {320, 544}, {192, 544}, {128, 544}, {128, 800}, {384, 800},  {384, 544},                        // window, yard
     };
     enum
     {
@@ -67,13 +67,13 @@ namespace
     };
     const Sector kSectors[] = {{0, 256}, {32, 256}, {16, 128}, {16, 16}, {16, 128}, {64, 160}, {0, 256}};
     const Line kLines[] = {
-        {0, 1, kRoom, -1},       {1, 2, kRoom, -1},       {2, 3, kRoom, kWindow},      {3, 4, kRoom, -1},
-        {4, 5, kRoom, -1},       {5, 6, kRoom, kCorridor}, {6, 7, kRoom, -1},          {7, 0, kRoom, -1},
-        {8, 9, kPlatform, kRoom}, {9, 10, kPlatform, kRoom}, {10, 11, kPlatform, kRoom}, {11, 8, kPlatform, kRoom},
-        {5, 13, kCorridor, -1},  {13, 12, kCorridor, kDoor}, {12, 6, kCorridor, -1},    {13, 14, kDoor, -1},
-        {14, 15, kDoor, kBeyond}, {15, 12, kDoor, -1},     {14, 16, kBeyond, -1},       {16, 17, kBeyond, -1},
-        {17, 15, kBeyond, -1},   {2, 19, kWindow, -1},     {18, 3, kWindow, -1},        {19, 18, kWindow, kYard},
-        {20, 21, kYard, -1},     {21, 22, kYard, -1},      {22, 23, kYard, -1},         {23, 18, kYard, -1},
+        {0, 1, kRoom, -1},        {1, 2, kRoom, -1},          {2, 3, kRoom, kWindow},     {3, 4, kRoom, -1},
+        {4, 5, kRoom, -1},        {5, 6, kRoom, kCorridor},   {6, 7, kRoom, -1},          {7, 0, kRoom, -1},
+        {8, 9, kPlatform, kRoom}, {9, 10, kPlatform, kRoom},  {10, 11, kPlatform, kRoom}, {11, 8, kPlatform, kRoom},
+        {5, 13, kCorridor, -1},   {13, 12, kCorridor, kDoor}, {12, 6, kCorridor, -1},     {13, 14, kDoor, -1},
+        {14, 15, kDoor, kBeyond}, {15, 12, kDoor, -1},        {14, 16, kBeyond, -1},      {16, 17, kBeyond, -1},
+        {17, 15, kBeyond, -1},    {2, 19, kWindow, -1},       {18, 3, kWindow, -1},       {19, 18, kWindow, kYard},
+        {20, 21, kYard, -1},      {21, 22, kYard, -1},        {22, 23, kYard, -1},        {23, 18, kYard, -1},
         {19, 20, kYard, -1},
     };
 
@@ -184,8 +184,8 @@ TEST(WadImport, RoomsStepWindowAndClosedDoorLink)
     EXPECT_EQ(model.size(), 9u) << "glbsp 2.24 cuts the map into 10 subsectors, one of them the shut door's";
 
     // Square level units: map units / 16, squared.
-    const std::map<int, float> expectedArea = {{kRoom, 1024 - 64},  {kPlatform, 64}, {kCorridor, 128},
-                                               {kBeyond, 112},      {kWindow, 16},   {kYard, 256}};
+    const std::map<int, float> expectedArea = {{kRoom, 1024 - 64}, {kPlatform, 64}, {kCorridor, 128},
+                                               {kBeyond, 112},     {kWindow, 16},   {kYard, 256}};
     std::map<int, float> area;
     for (const auto& record : model)
         area[SectorOf(record->m_Name)] += FloorArea(*record);
@@ -320,8 +320,8 @@ TEST(WadImport, SliversAndShutDoorsLeaveWalls)
     const struct
     {
         const char* m_szCase;
-        WadPoint m_Apex;     // the second piece's third corner
-        WadSector m_Beside;  // its sector
+        WadPoint m_Apex;    // the second piece's third corner
+        WadSector m_Beside; // its sector
         size_t m_nCells, m_nFaces, m_nOpenings, m_nLeftOut, m_nClosed;
     } kCases[] = {
         // The room has a floor, a ceiling and 4 walls, or 3 and a step and a
@@ -347,8 +347,8 @@ TEST(WadImport, SliversAndShutDoorsLeaveWalls)
         map.m_Lines[2].m_nSide[1] = 1;
         // The room's segs clockwise, then the second piece's: the segs along
         // the shared line are partners, its other two have none (walls).
-        map.m_Segs = {{0, 1, 0, 0, kWadNone},        {1, 2, 1, 0, kWadNone}, {2, 3, 2, 0, 4},
-                      {3, 0, 3, 0, kWadNone},        {3, 2, 2, 1, 2},        {2, 4, kWadNone, 0, kWadNone},
+        map.m_Segs = {{0, 1, 0, 0, kWadNone},       {1, 2, 1, 0, kWadNone}, {2, 3, 2, 0, 4},
+                      {3, 0, 3, 0, kWadNone},       {3, 2, 2, 1, 2},        {2, 4, kWadNone, 0, kWadNone},
                       {4, 3, kWadNone, 0, kWadNone}};
         map.m_Pieces = {{0, 4}, {4, 3}};
 

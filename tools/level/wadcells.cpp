@@ -445,7 +445,8 @@ namespace
         if (bUndo)
             std::swap(record.m_Faces[0], record.m_Faces[f]);
         MeshFace& face = record.m_Faces[f];
-        const uint32_t turn = bUndo ? (face.m_nCount - uint32_t(order.m_nStart)) % face.m_nCount : uint32_t(order.m_nStart);
+        const uint32_t turn =
+            bUndo ? (face.m_nCount - uint32_t(order.m_nStart)) % face.m_nCount : uint32_t(order.m_nStart);
         std::rotate(face.m_pIndices.get(), face.m_pIndices.get() + turn, face.m_pIndices.get() + face.m_nCount);
         if (!bUndo)
             std::swap(record.m_Faces[0], record.m_Faces[f]);

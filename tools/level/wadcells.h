@@ -37,11 +37,11 @@ struct WadCellsReport
     size_t m_nPieces = 0;
     size_t m_nCells = 0;
     size_t m_nFaces = 0;
-    size_t m_nOpenings = 0;  // segs with an opening into a neighbouring cell
-    size_t m_nClosed = 0;    // pieces of closed sectors
-    size_t m_nLeftOut = 0;   // pieces left out as faulty
-    size_t m_nStraight = 0;  // corners dropped: repeats, and nearly straight corners between walls
-    double m_fArea = 0;      // floor area of every piece, square map units
+    size_t m_nOpenings = 0; // segs with an opening into a neighbouring cell
+    size_t m_nClosed = 0;   // pieces of closed sectors
+    size_t m_nLeftOut = 0;  // pieces left out as faulty
+    size_t m_nStraight = 0; // corners dropped: repeats, and nearly straight corners between walls
+    double m_fArea = 0;     // floor area of every piece, square map units
     double m_fLeftOutArea = 0;
     // Player 1's start: the camera placement 3 units above the floor of its
     // cell, which comes first; the test bed's yaw (0 faces north, 90 west).

@@ -90,7 +90,8 @@ namespace
 std::string WadQuote(const std::string& text)
 {
     std::string quoted = QuoteText(text);
-    std::replace_if(quoted.begin(), quoted.end(), [](char c) { return (unsigned char)c < ' ' || c == 0x7F; }, '?');
+    std::replace_if(
+        quoted.begin(), quoted.end(), [](char c) { return (unsigned char)c < ' ' || c == 0x7F; }, '?');
     return "'" + quoted + "'";
 }
 
@@ -207,8 +208,7 @@ bool ReadWadMap(const WadFile& wad, const std::string& name, WadMap& map, std::s
     }
     size_t nThings = 0, nLines = 0, nSides = 0, nVertices = 0, nSectors = 0;
     if (!Records(pThings, "THINGS", 10, 0, nThings, error) || !Records(pLines, "LINEDEFS", 14, 0, nLines, error) ||
-        !Records(pSides, "SIDEDEFS", 30, 0, nSides, error) ||
-        !Records(pVertices, "VERTEXES", 4, 0, nVertices, error) ||
+        !Records(pSides, "SIDEDEFS", 30, 0, nSides, error) || !Records(pVertices, "VERTEXES", 4, 0, nVertices, error) ||
         !Records(pSectors, "SECTORS", 26, 0, nSectors, error))
     {
         return false;
@@ -249,8 +249,8 @@ bool ReadWadMap(const WadFile& wad, const std::string& name, WadMap& map, std::s
         line.m_nEnd = U16(p + 2);
         if (line.m_nStart >= nVertices || line.m_nEnd >= nVertices)
         {
-            error = Record("linedef", i) + " uses a vertex the map does not have (it has " +
-                    std::to_string(nVertices) + ")";
+            error = Record("linedef", i) + " uses a vertex the map does not have (it has " + std::to_string(nVertices) +
+                    ")";
             return false;
         }
         for (int side = 0; side < 2; ++side)
@@ -332,7 +332,8 @@ bool ReadGlNodes(const WadFile& gl, WadMap& map, std::string& error)
     // Version 5 keeps its seg and piece records without a magic of their own.
     const size_t segSize = version == 2 ? 10 : 16, pieceSize = version == 2 ? 4 : 8;
     size_t nVertices = 0, nSegs = 0, nPieces = 0;
-    if (!Records(pVertices, "GL_VERT", 8, 4, nVertices, error) || !Records(pSegs, "GL_SEGS", segSize, 0, nSegs, error) ||
+    if (!Records(pVertices, "GL_VERT", 8, 4, nVertices, error) ||
+        !Records(pSegs, "GL_SEGS", segSize, 0, nSegs, error) ||
         !Records(pPieces, "GL_SSECT", pieceSize, 0, nPieces, error))
     {
         return false;

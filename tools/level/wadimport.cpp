@@ -46,7 +46,7 @@ namespace
     void GlbspNoBarText(int, const char*) {}
     void GlbspNoClose() {}
 
-    const nodebuildfuncs_t kGlbspFuncs = {GlbspFatal, GlbspQuiet, GlbspTick,  GlbspNoDisplay, GlbspNoTitle,
+    const nodebuildfuncs_t kGlbspFuncs = {GlbspFatal, GlbspQuiet, GlbspTick,      GlbspNoDisplay, GlbspNoTitle,
                                           GlbspNoBar, GlbspNoBar, GlbspNoBarText, GlbspNoClose};
 
     // A private folder for glbsp's files, removed with what is in it.
@@ -84,7 +84,8 @@ namespace
 
     std::string Upper(std::string text)
     {
-        std::transform(text.begin(), text.end(), text.begin(), [](char c) { return char(std::toupper((unsigned char)c)); });
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](char c) { return char(std::toupper((unsigned char)c)); });
         return text;
     }
 }
@@ -182,10 +183,9 @@ std::string WadImportSummary(const std::string& path, const std::string& name, c
     const double share = report.m_fArea > 0 ? 100.0 * report.m_fLeftOutArea / report.m_fArea : 0.0;
     line << "quorlin-level import: " << path << " " << WadQuote(name) << ": " << report.m_nCells << " cells of "
          << report.m_nPieces << " subsectors, " << report.m_nFaces << " faces, " << report.m_nOpenings
-         << " openings; left out " << report.m_nLeftOut << " faulty subsectors (" << std::fixed
-         << std::setprecision(3) << share << "% of the floor area) and " << report.m_nClosed
-         << " of closed sectors; dropped " << report.m_nStraight << " repeated or straight corners; "
-         << std::setprecision(2) << seconds << " s";
+         << " openings; left out " << report.m_nLeftOut << " faulty subsectors (" << std::fixed << std::setprecision(3)
+         << share << "% of the floor area) and " << report.m_nClosed << " of closed sectors; dropped "
+         << report.m_nStraight << " repeated or straight corners; " << std::setprecision(2) << seconds << " s";
     if (report.m_bStart)
     {
         line << std::defaultfloat << std::setprecision(6) << " --start " << report.m_fStart[0] << " "
@@ -225,7 +225,8 @@ int RunWadImport(int argc, char** argv)
         }
         for (std::string name : names)
         {
-            std::replace_if(name.begin(), name.end(), [](char c) { return (unsigned char)c <= ' ' || c == 0x7F; }, '?');
+            std::replace_if(
+                name.begin(), name.end(), [](char c) { return (unsigned char)c <= ' ' || c == 0x7F; }, '?');
             std::cout << name << "\n";
         }
         return 0;
