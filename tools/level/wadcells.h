@@ -18,10 +18,14 @@
 //
 // Real maps have slivers and corners that almost coincide. Corners closer
 // than 1/128 map unit are one; a piece left with fewer than 3 corners, almost
-// no area or width, a corner bent the wrong way by more than rounding, or segs
-// that do not close is left out and counted, and its neighbours see a wall
-// there. Pieces of a sector whose ceiling is not above its floor (a closed
-// door) are left out too, counted apart.
+// no area or width, a corner outside the line of a side by more than rounding,
+// or segs that do not close is left out and counted, and its neighbours see a
+// wall there. So is a cell that the level build could not use as written: a
+// face whose plane, from float corners, cuts the cell, or an opening whose
+// outline starts on three points in a line in every face order tried (the
+// build starts an outline where the faces first enter its rim). Pieces of a
+// sector whose ceiling is not above its floor (a closed door) are left out
+// too, counted apart.
 #pragma once
 
 #include <cstddef>
