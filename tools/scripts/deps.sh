@@ -10,6 +10,8 @@
 #   the level plan's picture (tests/level/map_test.cpp): ImageMagick reads
 #     SVG only through rsvg-convert (librsvg2-bin), which --no-install-recommends
 #     does not bring
+#   WAD maps: libglbsp-dev (the GL nodes quorlin-level import builds), and
+#     freedoom, free WAD maps to try the import on (no test reads them)
 #   fuzz targets: clang 14 with libFuzzer and the sanitizers' runtimes
 # Every program a test or script calls is installed here, or comes with every
 # Debian root (Priority required): bash, dash (/bin/sh of std::system),
@@ -19,7 +21,8 @@
 # with the tests, and try it with tools/scripts/cleanroom.sh.
 QUORLIN_PACKAGES="build-essential cmake pkg-config libgtest-dev libbenchmark-dev
   freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri liblua5.1-0-dev libtinyobjloader-dev libboost-dev
-  xvfb x11-utils xdotool imagemagick librsvg2-bin clang-14 libclang-rt-14-dev"
+  xvfb x11-utils xdotool imagemagick librsvg2-bin clang-14 libclang-rt-14-dev
+  libglbsp-dev freedoom"
 
 quorlin_install_deps() {
     local missing="" p
