@@ -279,6 +279,47 @@ namespace
         }
     }
 
+    // Distance from p to the nearest side of the closed outline.
+    float OutlineDistance(const XVector& p, const PointList& outline)
+    {
+        float best = INFINITY;
+        for (size_t i = 0; i < outline.size(); ++i)
+        {
+            const XVector& a = outline[i];
+            const XVector ab = outline[i + 1 < outline.size() ? i + 1 : 0] - a;
+            const float length2 = Dot(ab, ab);
+            const float t = length2 > 0.0f ? std::min(1.0f, std::max(0.0f, Dot(p - a, ab) / length2)) : 0.0f;
+            best = std::min(best, Length(p - (a + ab * t)));
+        }
+        return best;
+    }
+
+    // Whether two portals whose centres meet cover the same opening: every
+    // corner of each lies within the linking distance of the other's
+    // outline. A neighbour's opening cut from a longer side can share its
+    // centre with a piece of that side and no more; the overlap rule pairs
+    // those. Outlines of fewer than three points have no shape to compare.
+    bool AreSameOpening(const Portal& a, const Portal& b)
+    {
+        if (a.m_Vertices.size() < 3 || b.m_Vertices.size() < 3)
+        {
+            return true;
+        }
+        for (int side = 0; side < 2; ++side)
+        {
+            const PointList& from = side == 0 ? a.m_Vertices : b.m_Vertices;
+            const PointList& to = side == 0 ? b.m_Vertices : a.m_Vertices;
+            for (const XVector& p : from)
+            {
+                if (!(OutlineDistance(p, to) < LINK_DISTANCE))
+                {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
     // The rim loops as portals, as FindPortals makes them; rim receives the
     // rim edges.
     void FindRimPortals(const MeshRecord& record, std::vector<Portal*>& portals, std::ostream* pProgress,
@@ -393,7 +434,11 @@ void LinkPortals(std::vector<Cell>& cells, std::ostream* pProgress)
             }
             // Only later cells are searched. The first partner wins; one that
             // an earlier portal already took is taken over.
-            const size_t match = grid.FirstNear(centres[p], firstOfCell[i + 1]);
+            size_t match = grid.FirstNear(centres[p], firstOfCell[i + 1]);
+            while (match != PortalGrid::NOT_FOUND && !AreSameOpening(*portal, *portals[match]))
+            {
+                match = grid.FirstNear(centres[p], match + 1);
+            }
             if (match != PortalGrid::NOT_FOUND)
             {
                 portal->m_pTwin = portals[match];

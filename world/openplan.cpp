@@ -36,6 +36,13 @@ namespace
     const double kMaxConvexityTests = 4e6;
     // Planes whose unit normals differ by less than this are one plane.
     const double kSameNormal = 1e-6;
+    // Openings on two sides of one plane: their outlines lie in each other's
+    // planes, whose normals (taken from outlines of a few float corners,
+    // some short) agree to this cosine. Offsets of such planes differ by the
+    // normals' disagreement times the distance from the origin, so the
+    // candidates of an opening are sought this far along the offsets.
+    const double kSameSide = 0.999;
+    const double kPlaneOffsetWindow = 1.0;
     // An overlap or an uncovered part smaller than this (square units) is no
     // opening: a sliver the camera, 0.05 in radius, could never pass.
     const double kMinOpeningArea = 1e-4;
@@ -231,7 +238,7 @@ namespace
     // some corner lies in the plane beyond the edge) or in the next plane met
     // turning about the edge from the open side into the cell.
     bool OpenPlane(const Vec& a, const Vec& b, const Flat& face, const Vec& faceCentre, const std::vector<Vec>& corners,
-                   const Vec& cellCentre, Flat& plane)
+                   const Vec& cellCentre, Flat& plane, Vec& through)
     {
         const Vec along = b - a;
         const double length = Length(along);
@@ -253,6 +260,7 @@ namespace
                 if (x > kOpenPlanTolerance)
                 {
                     plane = face;
+                    through = w;
                     return true;
                 }
                 continue;
@@ -277,6 +285,7 @@ namespace
             n = n * -1.0;
         plane.m_vNormal = n;
         plane.m_fD = -Dot(n, a);
+        through = *best;
         return true;
     }
 
@@ -443,10 +452,19 @@ bool FindPlaneOpenings(const MeshRecord& record, const std::vector<Edge>& rim, s
         if (f == UINT32_MAX || !faceFlat[f])
             return false;
         Flat plane;
-        if (!OpenPlane(Vec(vertices[uint32_t(edge.m_nFrom)]), Vec(vertices[uint32_t(edge.m_nTo)]), facePlanes[f],
-                       faceCentres[f], corners, cellCentre, plane))
+        Vec through;
+        const Vec a(vertices[uint32_t(edge.m_nFrom)]), b(vertices[uint32_t(edge.m_nTo)]);
+        if (!OpenPlane(a, b, facePlanes[f], faceCentres[f], corners, cellCentre, plane, through))
             return false;
-        if (std::none_of(openPlanes.begin(), openPlanes.end(), [&plane](const Flat& p) { return p.Matches(plane); }))
+        // The same side of the cell found from another of its rim edges:
+        // the points that give this plane lie in that one. (Planes through
+        // short edges can turn by more than any fixed angle from each other.)
+        const auto sameSide = [&](const Flat& p) {
+            return Dot(p.m_vNormal, plane.m_vNormal) > 0.9 && std::fabs(p.Distance(a)) <= kOpenPlanTolerance &&
+                   std::fabs(p.Distance(b)) <= kOpenPlanTolerance &&
+                   std::fabs(p.Distance(through)) <= kOpenPlanTolerance;
+        };
+        if (std::none_of(openPlanes.begin(), openPlanes.end(), sameSide))
             openPlanes.push_back(plane);
     }
 
@@ -506,17 +524,28 @@ bool FindPlaneOpenings(const MeshRecord& record, const std::vector<Edge>& rim, s
 namespace
 {
     // An opening without a twin, as the side-by-side search holds it: its
-    // plane turned to face the positive side of its largest axis (m_bFlipped
-    // when that is the far side from its cell), and its bounds.
+    // plane turned to face one fixed side of space (m_bFlipped when that is
+    // the far side from its cell), so that the openings of both sides of a
+    // plane share one plane, and its bounds.
     struct Loose
     {
         size_t m_nPortal; // in linking order
         size_t m_nCell;
         Flat m_Plane;
         bool m_bFlipped;
-        int m_nAxis;
         Vec m_vLow, m_vHigh;
     };
+
+    // Which side of space a plane faces: the side of two directions in no
+    // line with the level's axes or their diagonals, the second where the
+    // plane runs nearly along the first.
+    bool FacesBack(const Vec& normal)
+    {
+        const double first = Dot(normal, Vec(0.5773, 0.6211, 0.5301));
+        if (std::fabs(first) > 0.2)
+            return first < 0.0;
+        return Dot(normal, Vec(0.7071, -0.3035, -0.6387)) < 0.0;
+    }
 
     bool MakeLoose(const Portal& portal, size_t index, size_t cell, Loose& loose)
     {
@@ -539,11 +568,7 @@ namespace
             loose.m_vHigh = Vec(std::max(loose.m_vHigh.x, double(p.x)), std::max(loose.m_vHigh.y, double(p.y)),
                                 std::max(loose.m_vHigh.z, double(p.z)));
         }
-        const Vec& n = plane.m_vNormal;
-        const double ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
-        loose.m_nAxis = ax >= ay && ax >= az ? 0 : (ay >= az ? 1 : 2);
-        const double major = loose.m_nAxis == 0 ? n.x : (loose.m_nAxis == 1 ? n.y : n.z);
-        loose.m_bFlipped = major < 0.0;
+        loose.m_bFlipped = FacesBack(plane.m_vNormal);
         if (loose.m_bFlipped)
         {
             plane.m_vNormal = plane.m_vNormal * -1.0;
@@ -552,6 +577,17 @@ namespace
         loose.m_Plane = plane;
         loose.m_nPortal = index;
         loose.m_nCell = cell;
+        return true;
+    }
+
+    // Whether every point of the outline lies in the plane.
+    bool LiesIn(const PointList& outline, const Flat& plane)
+    {
+        for (const XVector& p : outline)
+        {
+            if (std::fabs(plane.Distance(Vec(p))) > kOpenPlanTolerance)
+                return false;
+        }
         return true;
     }
 
@@ -596,10 +632,9 @@ void LinkSideBySide(std::vector<Cell>& cells, const std::vector<Portal*>& portal
     }
     if (loose.size() < 2)
         return;
-    // By axis, then by place along the axis: a plane's candidates follow it.
+    // By the planes' offsets: an opening's candidates follow it within the
+    // tolerance.
     std::sort(loose.begin(), loose.end(), [](const Loose& a, const Loose& b) {
-        if (a.m_nAxis != b.m_nAxis)
-            return a.m_nAxis < b.m_nAxis;
         if (a.m_Plane.m_fD != b.m_Plane.m_fD)
             return a.m_Plane.m_fD > b.m_Plane.m_fD;
         return a.m_nPortal < b.m_nPortal;
@@ -612,10 +647,12 @@ void LinkSideBySide(std::vector<Cell>& cells, const std::vector<Portal*>& portal
         for (size_t j = i + 1; j < loose.size(); ++j)
         {
             const Loose& b = loose[j];
-            if (b.m_nAxis != a.m_nAxis || a.m_Plane.m_fD - b.m_Plane.m_fD > kOpenPlanTolerance)
+            if (a.m_Plane.m_fD - b.m_Plane.m_fD > kPlaneOffsetWindow)
                 break;
-            if (a.m_bFlipped == b.m_bFlipped || a.m_nCell == b.m_nCell || !a.m_Plane.Matches(b.m_Plane) ||
-                !BoundsMeet(a, b))
+            if (a.m_bFlipped == b.m_bFlipped || a.m_nCell == b.m_nCell ||
+                Dot(a.m_Plane.m_vNormal, b.m_Plane.m_vNormal) < kSameSide || !BoundsMeet(a, b) ||
+                !LiesIn(portals[a.m_nPortal]->m_Vertices, b.m_Plane) ||
+                !LiesIn(portals[b.m_nPortal]->m_Vertices, a.m_Plane))
                 continue;
             // The earlier opening in linking order owns the axes, so the pair
             // is cut the same way whichever was met first.
