@@ -279,8 +279,13 @@ namespace
         }
     }
 
-    // Distance from p to the nearest side of the closed outline.
-    float OutlineDistance(const XVector& p, const PointList& outline)
+    // Twins may stand a little apart along their normal (a gap the camera
+    // crosses), but across it their corners are the same: closer than this.
+    const float kSameCorner = 0.01f;
+
+    // Distance from p to the nearest side of the closed outline, measured
+    // across the normal given (along it, anything goes).
+    float OutlineDistance(const XVector& p, const PointList& outline, const XVector& normal)
     {
         float best = INFINITY;
         for (size_t i = 0; i < outline.size(); ++i)
@@ -289,29 +294,38 @@ namespace
             const XVector ab = outline[i + 1 < outline.size() ? i + 1 : 0] - a;
             const float length2 = Dot(ab, ab);
             const float t = length2 > 0.0f ? std::min(1.0f, std::max(0.0f, Dot(p - a, ab) / length2)) : 0.0f;
-            best = std::min(best, Length(p - (a + ab * t)));
+            XVector off = p - (a + ab * t);
+            off = off - normal * Dot(off, normal);
+            best = std::min(best, Length(off));
         }
         return best;
     }
 
     // Whether two portals whose centres meet cover the same opening: every
-    // corner of each lies within the linking distance of the other's
-    // outline. A neighbour's opening cut from a longer side can share its
-    // centre with a piece of that side and no more; the overlap rule pairs
-    // those. Outlines of fewer than three points have no shape to compare.
+    // corner of each lies on the other's outline, seen along the normal. A
+    // neighbour's opening cut from a longer side can share its centre with
+    // a piece of that side and no more; the overlap rule pairs those.
+    // Outlines of fewer than three points, or without a plane, have no shape
+    // to compare.
     bool AreSameOpening(const Portal& a, const Portal& b)
     {
         if (a.m_Vertices.size() < 3 || b.m_Vertices.size() < 3)
         {
             return true;
         }
+        const Plane plane = a.GetPlane();
+        if (!IsFinite(plane))
+        {
+            return true;
+        }
+        const XVector normal = plane.GetNormal();
         for (int side = 0; side < 2; ++side)
         {
             const PointList& from = side == 0 ? a.m_Vertices : b.m_Vertices;
             const PointList& to = side == 0 ? b.m_Vertices : a.m_Vertices;
             for (const XVector& p : from)
             {
-                if (!(OutlineDistance(p, to) < LINK_DISTANCE))
+                if (!(OutlineDistance(p, to, normal) < kSameCorner))
                 {
                     return false;
                 }

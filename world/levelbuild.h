@@ -65,8 +65,8 @@ bool CheckPortal(const Portal& portal, std::string& reason);
 // Sets every portal's m_pCell and pairs each portal that no earlier cell has
 // linked with the first portal, in cell order then portal order, of a later
 // cell whose centre lies less than LINK_DISTANCE away and whose outline has
-// the same shape (every corner of each within LINK_DISTANCE of the other's
-// outline), whether or not that one is linked already (the later link
+// the same shape (every corner of each on the other's outline, seen along
+// the normal), whether or not that one is linked already (the later link
 // replaces its twin). Then the flat
 // openings still without a twin are cut where they overlap openings of other
 // cells on the other side of their plane, each overlap a linked pair in place

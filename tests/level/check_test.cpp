@@ -61,9 +61,11 @@ namespace
          "opening 2 at (0, 3, 0.065) has no twin (no opening of a later cell has its centre within 0.1): the nearest "
          "is 5 away from cell 2 'east' opening 1 at (0, 3, 5.065)"},
         {"unlinked.mod", "cell 2 'east'", "opening 2 at (0, 3, 10.065) has no twin"},
-        {"shared_twin.mod", "cell 3 'east'",
-         "opening 1 is claimed as twin by 2 openings: cell 1 'west_north' opening 1 (0.09 away) and cell 2 "
-         "'west_south' opening 1 (0.09 away)"},
+        // Two openings of the west side 0.09 off the east cell's, one each
+        // way: each pairs with the east cell where they overlap, and the
+        // strips beyond open onto nothing.
+        {"shared_twin.mod", "cell 1 'west_north'", "opening 2 at (0, 3, -0.045) has no twin"},
+        {"shared_twin.mod", "cell 2 'west_south'", "opening 2 at (0, 3, 10.045) has no twin"},
         {"open_rim.mod", "cell 1 'west'", "rim edges do not close into one loop"},
         {"open_rim.mod", "cell 1 'west'", "face 1 is wound the wrong way"},
         // A convex cell's side of two planes has an opening in each, and
@@ -81,7 +83,10 @@ namespace
          "vertex 8 (-10, 0, 5) lies on edge 1-0 (-10, 0, 10)-(-10, 0, 0) but the faces along that edge do not pass "
          "through it (a T-junction)"},
         {"t_junction.mod", "cell 1 'west'", "opening 1: its first three rim points are collinear and give no plane"},
-        {"twin_shape.mod", "cell 1 'west'", "opening 1 and its twin, cell 2 'east' opening 1, differ in shape"},
+        // Twins whose centres meet but whose outlines do not pair where they
+        // overlap; what one covers and the other does not opens onto nothing.
+        {"twin_shape.mod", "cell 1 'west'", "opening 2 at (0, 3, 0.025) has no twin"},
+        {"twin_shape.mod", "cell 1 'west'", "opening 3 at (0, 3, 9.975) has no twin"},
         {"misspelt_tag.mod", "cell 1 'west'",
          "117 words after the record are skipped: 'MSEH east VERTICES 8 NORMALS 0 TEXCOORDS 0 ...' (a misspelt record "
          "tag?"},
