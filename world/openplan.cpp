@@ -741,15 +741,25 @@ void LinkSideBySide(std::vector<Cell>& cells, const std::vector<Portal*>& portal
                 std::vector<PointList> outlines;
                 try
                 {
+                    // Pieces that cover the opening's whole area leave
+                    // nothing, whatever the rounding of their corners; a
+                    // piece the polygon operations cannot take leaves no
+                    // part that could be told from rounding either.
                     Polygon2 whole;
-                    if (OutlinePolygon(original->m_Vertices, points, whole))
+                    std::vector<Polygon2> taken(made.size());
+                    bool sound = OutlinePolygon(original->m_Vertices, points, whole);
+                    double covered = 0.0;
+                    for (size_t k = 0; k < made.size() && sound; ++k)
+                    {
+                        sound = OutlinePolygon(made[k].m_pPiece->m_Vertices, points, taken[k]);
+                        covered += std::fabs(bg::area(taken[k]));
+                    }
+                    if (sound && std::fabs(bg::area(whole)) - covered > kMinOpeningArea)
                     {
                         Multi2 rest;
                         rest.push_back(whole);
-                        for (const Overlap& overlap : made)
+                        for (const Polygon2& piece : taken)
                         {
-                            Polygon2 piece;
-                            OutlinePolygon(overlap.m_pPiece->m_Vertices, points, piece);
                             Multi2 less;
                             bg::difference(rest, piece, less);
                             rest.swap(less);
