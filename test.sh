@@ -25,7 +25,9 @@ cmake -S . -B build-asan -DQUORLIN_SANITIZE=ON >/dev/null
 cmake --build build-asan -j"$JOBS"
 # The GUI program runs with leak checks off: Mesa's driver leaves a few bytes
 # behind after it is unloaded. Everything else keeps them on.
+# libglbsp's own blocks are left out of the leak reports (tests/lsan.supp).
 ASAN_OPTIONS=abort_on_error=0:detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
     ctest --test-dir build-asan --output-on-failure -j"$JOBS"
 
 echo "== fuzz targets: seed and regression inputs"
