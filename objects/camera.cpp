@@ -345,6 +345,19 @@ void Camera::UpdateVisibility()
         if (m_PortalView.GetPlaneCount() < kPolygonVolumePlanes)
             continue;
         g_PortalViewPoints.insert(g_PortalViewPoints.end(), m_ViewPoints.begin(), m_ViewPoints.end());
+        if (m_Pass == VisibilityPass::Exact)
+        {
+            // The exact pass builds no volume through a repeated point (its
+            // view points are the outline looked through; see VisitCell).
+            m_Outline.assign(m_ViewPoints.begin(), m_ViewPoints.end());
+            DropRepeatedPoints(m_Outline, kRepeatedPoint);
+            if (m_Outline.size() != m_ViewPoints.size())
+            {
+                if (m_Outline.size() < 3)
+                    continue;
+                m_PortalView.FromPolygon(m_vPosition, m_Outline);
+            }
+        }
         VisitCell(m_PortalView, next);
     }
 
@@ -406,6 +419,12 @@ void Camera::VisitCell(const Frustum& frustum, Cell* cell)
         case OutlineClass::Straddling:
         case OutlineClass::Surrounds:
             frustum.Clip(frame.m_Clipped, portal->m_Vertices);
+            // A cut through a vertex gives it twice, and the plane through
+            // the eye and two equal points has no direction: a volume built
+            // with it keeps nothing when it clips. The exact pass drops the
+            // repeat; the designed pass stays as it was.
+            if (m_Pass == VisibilityPass::Exact)
+                DropRepeatedPoints(frame.m_Clipped, kRepeatedPoint);
             // A clip that degenerates below a triangle leaves no opening.
             if (frame.m_Clipped.size() < 3)
                 continue;

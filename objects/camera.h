@@ -73,6 +73,10 @@ public:
     bool HasVisibleObject(SceneObject* object) const;
     bool HasVisitedCell(Cell* cell) const;
 
+    // How near two points of an outline the exact pass builds a volume
+    // through may lie before the second is dropped (DropRepeatedPoints).
+    static constexpr float kRepeatedPoint = 4e-6f;
+
     // Which pass UpdateVisibility runs; the designed pass unless set.
     void SetPass(VisibilityPass pass) { m_Pass = pass; }
     VisibilityPass GetPass() const { return m_Pass; }
@@ -155,6 +159,7 @@ private:
     Frustum m_PortalView; // the volume through one portal of the camera's own cell
     PointList m_NearRectangle;
     PointList m_ViewPoints;
+    PointList m_Outline; // the view points without repeats, for the exact pass
 };
 
 // UpdateVisibility on every camera, in camera-list order.

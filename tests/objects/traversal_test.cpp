@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <random>
@@ -37,11 +38,16 @@ namespace
     // Which rules the literal pass follows: either pass, and for the
     // designed one optionally the rules as they were before two faults were
     // mended (a surrounding outline taken as outside; a grazed portal that
-    // fails the thresholds giving nothing at all).
+    // fails the thresholds giving nothing at all); for the exact one
+    // optionally as it was before it dropped repeated points from the
+    // outlines it looks through (a cut through a vertex gives the vertex
+    // twice, and the plane through the eye and two equal points has no
+    // direction: the volume clipped everything away).
     struct Rules
     {
         VisibilityPass pass = VisibilityPass::Designed;
         bool unmended = false;
+        bool repeatedPoints = false;
     };
 
     // The pass as written: a fresh frustum and outline for every portal, the
@@ -90,16 +96,35 @@ namespace
                 {
                     PointList clipped;
                     frustum.Clip(clipped, portal->m_Vertices);
+                    if (DropsRepeats())
+                        DropRepeatedPoints(clipped, Camera::kRepeatedPoint);
                     if (clipped.size() >= 3)
                         Visit(camera, Frustum(camera.m_vPosition, clipped), next, path);
                 }
             }
         }
 
-        // The volume through a portal of the camera's own cell: the grazing
-        // rule written out here, the other four cases as the portal has them.
+        bool DropsRepeats() const { return rules.pass == VisibilityPass::Exact && !rules.repeatedPoints; }
+
+        // The volume through a portal of the camera's own cell, built through
+        // its view points without repeats where the rules drop them.
         Frustum Through(const XVector& eye, const Portal& portal, const PointList& nearRectangle, const Frustum& view,
                         PointList& points) const
+        {
+            const Frustum through = ThroughAsSeen(eye, portal, nearRectangle, view, points);
+            if (!DropsRepeats() || through.GetPlaneCount() < 4)
+                return through;
+            PointList outline = points;
+            DropRepeatedPoints(outline, Camera::kRepeatedPoint);
+            if (outline.size() < 3)
+                return Frustum();
+            return outline.size() == points.size() ? through : Frustum(eye, outline);
+        }
+
+        // The volume through a portal of the camera's own cell: the grazing
+        // rule written out here, the other four cases as the portal has them.
+        Frustum ThroughAsSeen(const XVector& eye, const Portal& portal, const PointList& nearRectangle,
+                              const Frustum& view, PointList& points) const
         {
             PointList hits;
             Frustum prism;
@@ -152,6 +177,49 @@ namespace
     bool Has(const std::vector<Cell*>& cells, const Cell* cell)
     {
         return std::find(cells.begin(), cells.end(), cell) != cells.end();
+    }
+
+    // A point of cell (i, j) of an open hall, margin (a share of the cell's
+    // side) off its sides, floor and ceiling.
+    XVector InHallCell(std::mt19937& random, size_t i, size_t j, float margin)
+    {
+        std::uniform_real_distribution<float> inside(margin, 1.0f - margin);
+        return P(float(i) + inside(random), inside(random), -float(j) + inside(random));
+    }
+
+    // The cells whose floor or ceiling a grid of samples x samples pixels
+    // of the camera's picture shows, in an open hall: the ray through a
+    // pixel's centre meets the floor or the ceiling once, and nothing else
+    // stands in its way. Hits nearer than the near plane are not drawn.
+    std::vector<Cell*> CellsInPicture(Camera& camera, fixture::Hall& hall, int samples)
+    {
+        const XVector forward = camera.GetForward();
+        const XVector up = camera.GetUp();
+        const XVector right = Cross(forward, up);
+        const float height = std::tan(camera.m_fFov / 360.0f * 3.14159265f);
+        const float width = height * camera.GetAspect();
+        const XVector& eye = camera.m_vPosition;
+        const float size = float(hall.m_nCount);
+        std::vector<Cell*> cells;
+        for (int row = 0; row < samples; ++row)
+        {
+            for (int column = 0; column < samples; ++column)
+            {
+                const float across = (2.0f * (float(column) + 0.5f) / float(samples) - 1.0f) * width;
+                const float upward = (1.0f - 2.0f * (float(row) + 0.5f) / float(samples)) * height;
+                const XVector ray = forward + right * across + up * upward;
+                if (ray.y == 0.0f)
+                    continue;
+                const float along = ((ray.y < 0.0f ? 0.0f : 1.0f) - eye.y) / ray.y;
+                const float x = eye.x + ray.x * along, z = eye.z + ray.z * along;
+                if (along < camera.m_fNear || !(x >= 0.0f && x < size && z <= 1.0f && z > 1.0f - size))
+                    continue;
+                Cell* cell = hall.GetCell(size_t(x), size_t(1.0f - z));
+                if (!Has(cells, cell))
+                    cells.push_back(cell);
+            }
+        }
+        return cells;
     }
 
     // The camera's results equal the literal pass's, view points bit for bit.
@@ -557,5 +625,81 @@ TEST(Traversal, MatchesTheLiteralPassOnRandomCameras)
         }
         for (Cell& cell : cells)
             cell.m_Objects.clear();
+    }
+}
+
+TEST(Traversal, TheExactPassEntersEveryCellThePictureOfAnOpenHallShows)
+{
+    // Nothing stands in an open hall but its floor and ceiling, so what each
+    // pixel shows can be worked out directly. The placements keep a tenth of
+    // a cell off every opening: nearer than the near plane, the view through
+    // an opening of the camera's own cell is cut at the near plane, which can
+    // lose a sliver at the edge of the picture.
+    fixture::WindowSize window(600, 600);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (size_t n : {5, 12})
+    {
+        fixture::Hall hall(n);
+        fixture::CameraPtr camera = fixture::MakeCamera(hall.GetCell(0, 0), P(0.5f, 0.5f, 0.5f), 0.0f);
+        size_t designedMissed = 0;
+        for (int trial = 0; trial < 150; ++trial)
+        {
+            const size_t i = random() % n, j = random() % n;
+            camera->PlaceAt(hall.GetCell(i, j), InHallCell(random, i, j, 0.1f), 360.0f * unit(random));
+            const std::vector<Cell*> seen = CellsInPicture(*camera, hall, 150);
+            camera->SetPass(VisibilityPass::Exact);
+            camera->UpdateVisibility();
+            for (Cell* cell : seen)
+            {
+                ASSERT_TRUE(Has(camera->m_VisitedCells, cell))
+                    << n << " x " << n << ", trial " << trial << ": cell " << (cell - hall.m_Cells.data());
+            }
+            camera->SetPass(VisibilityPass::Designed);
+            camera->UpdateVisibility();
+            designedMissed +=
+                std::any_of(seen.begin(), seen.end(), [&](Cell* cell) { return !Has(camera->m_VisitedCells, cell); });
+        }
+        // The check has teeth: walking each cell on the first path only, the
+        // designed pass misses cells the picture shows.
+        EXPECT_GT(designedMissed, 10u) << n << " x " << n;
+    }
+}
+
+TEST(Traversal, ACutThroughAPortalCornerLeavesTheVolumeBehindIt)
+{
+    // Looking along the diagonal of an open hall from a cell's centre, the
+    // planes of the volumes pass through portal corners further on. The
+    // clip gives such a corner twice, and before the exact pass dropped the
+    // repeat the volume built through it kept nothing: a cell the picture
+    // shows was never entered.
+    fixture::WindowSize window(600, 600);
+    struct Case
+    {
+        size_t n;
+        XVector position;
+        float yaw;
+        size_t i, j; // the cell the old rule lost
+    };
+    const Case cases[] = {
+        {4, P(0.5f, 0.3f, 0.5f), -45.0f, 3, 2},
+        {5, P(0.5f, 0.3f, 0.5f), -45.0f, 3, 2},
+        {5, P(0.5f, 0.3f, 0.5f), -45.0f, 4, 3},
+    };
+    for (const Case& c : cases)
+    {
+        fixture::Hall hall(c.n);
+        Cell* lost = hall.GetCell(c.i, c.j);
+        const std::string where = std::to_string(c.n) + " x " + std::to_string(c.n) + ", cell (" + std::to_string(c.i) +
+                                  ", " + std::to_string(c.j) + ")";
+        fixture::CameraPtr camera = fixture::MakeCamera(hall.GetCell(0, 0), c.position, c.yaw);
+        camera->SetPass(VisibilityPass::Exact);
+        camera->UpdateVisibility();
+        ASSERT_TRUE(Has(CellsInPicture(*camera, hall, 300), lost)) << where;
+        EXPECT_TRUE(Has(camera->m_VisitedCells, lost)) << where;
+        Rules old;
+        old.pass = VisibilityPass::Exact;
+        old.repeatedPoints = true;
+        EXPECT_FALSE(Has(Reference(*camera, old).visited, lost)) << "old rule, " << where;
     }
 }
