@@ -440,7 +440,7 @@ void Camera::VisitCell(const Frustum& frustum, Cell* cell)
 // compared: a ray from the eye enters a convex cell once, so they share no
 // ray. The test forgives only rounding: a corner may lie outside a plane by
 // kConeRounding of its distance from the eye plus the eye's from the origin
-// (for a corner as far from the eye as the eye is from the origin, a
+// (for a corner as far from the eye as the eye is from the origin, under a
 // fiftieth of a pixel of the test bed's window); one that pokes out by more
 // is walked.
 //
@@ -450,14 +450,15 @@ void Camera::VisitCell(const Frustum& frustum, Cell* cell)
 // volume can enter a cell a little earlier than this pass does, or enter a
 // cell that only it reaches, through rays beyond those seen on the way.
 //
-// An opening keeps kConesPerOpening cones. A volume that lies in none of
-// them when all are taken walks, in its place, all of the opening inside the
-// camera's own volume, and that covers the opening for the rest of the pass:
-// more than is seen where walls before the opening hide part of it, never
-// less, since all that is seen lies inside the camera's volume. In an open
-// hall, where nothing stands between the eye and an opening, it is exactly
-// what is seen through it. So no opening is walked through more than
-// kConesPerOpening + 1 times in a pass.
+// A walk through the whole of an opening covers it for the rest of the pass:
+// every later volume through it lies inside. Otherwise an opening keeps
+// kConesPerOpening cones, and a volume that lies in none of them when all
+// are taken walks, in its place, all of the opening inside the camera's own
+// volume, which covers the opening too: more than is seen where walls before
+// the opening hide part of it, never less, since all that is seen lies inside
+// the camera's volume. In an open hall, where nothing stands between the eye
+// and an opening, it is exactly what is seen through it. So no opening is
+// walked through more than kConesPerOpening + 1 times in a pass.
 namespace
 {
     const float kConeRounding = 1e-5f;
