@@ -63,6 +63,41 @@ namespace
     }
 }
 
+namespace
+{
+    std::string Number(float value)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", value);
+        return text;
+    }
+
+    // A camera nearer a wall than its radius is held where it stands: every
+    // step it tries keeps less than the radius off that wall. Moves the point
+    // straight out from each such wall (the floor and the ceiling among them)
+    // to the radius; true when it moved. A cell too thin for the camera
+    // leaves the point where it was.
+    bool MoveOffWalls(const Cell& cell, XVector& point)
+    {
+        XVector moved = point;
+        for (int round = 0; round < 3; ++round)
+        {
+            for (const Polygon& wall : cell.m_Polygons)
+            {
+                const float distance = wall.m_Plane.Distance(moved);
+                if (distance < Viewer::kRadius)
+                    moved += wall.m_Plane.GetNormal() * (Viewer::kRadius - distance);
+                moved.w = 1.0f;
+            }
+        }
+        if (!cell.IsClear(moved, Viewer::kRadius * 0.999f) || !CellHolds(cell, moved))
+            return false;
+        const bool changed = moved.x != point.x || moved.y != point.y || moved.z != point.z;
+        point = moved;
+        return changed;
+    }
+}
+
 bool CellHolds(const Cell& cell, const XVector& point)
 {
     if (!cell.IsClear(point, 0.0f))
@@ -89,6 +124,11 @@ bool ChooseStart(const std::vector<Cell>& cells, const ShellOptions& options, St
             if (CellHolds(cells[i], place.m_vPosition))
             {
                 place.m_nCell = i;
+                const XVector given = place.m_vPosition;
+                if (MoveOffWalls(cells[i], place.m_vPosition))
+                    note = "The start point " + Point(given) + " lies closer than the camera's radius (" +
+                           Number(Viewer::kRadius) + ") to a wall of its cell: starting at " +
+                           Point(place.m_vPosition);
                 return true;
             }
         }

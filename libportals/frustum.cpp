@@ -31,21 +31,81 @@ namespace
     }
 }
 
+namespace
+{
+    bool IsFinite(const Plane& plane)
+    {
+        return std::isfinite(plane.nx) && std::isfinite(plane.ny) && std::isfinite(plane.nz) && std::isfinite(plane.d);
+    }
+
+    bool SamePoint(const XVector& a, const XVector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+    // Three points that span less than this share of the square on their
+    // longer side are all but in line, or one side is all but nothing: the
+    // plane through them is left to the rounding.
+    const float kThinCorner = 1e-3f;
+
+    // Twice the area of the triangle a, b, c over the square of its longer
+    // side at b; 0 for a repeated point.
+    float CornerSpan(const XVector& a, const XVector& b, const XVector& c)
+    {
+        const XVector ba = a - b, bc = c - b;
+        const float longer = std::max(Dot(ba, ba), Dot(bc, bc));
+        return longer > 0.0f ? Length(Cross(bc, ba)) / longer : 0.0f;
+    }
+
+    // An outline edge shorter than this times its distance from the eye
+    // (a tenth of a milliradian seen from there) makes no plane of a volume.
+    const float kShortEdge = 1e-4f;
+}
+
 void Frustum::FromPolygon(const XVector& eye, const PointList& outline)
 {
     assert(outline.size() >= 3);
     m_Planes.clear();
     const size_t n = outline.size();
     Plane plane;
-    plane.FromPoints(outline[0], outline[1], outline[2]);
-    m_Planes.push_back(plane);
-    for (size_t i = 0; i + 1 < n; ++i)
+    // A clip through a vertex that lies on the clipping plane leaves that
+    // vertex twice, a rounding apart, and an outline can start on a straight
+    // side: three such points give a plane that can point anywhere, even
+    // backwards. The outline's plane then comes from the three points in a
+    // row that span the largest triangle.
+    size_t first = 0;
+    if (!(CornerSpan(outline[0], outline[1], outline[2]) >= kThinCorner))
     {
-        plane.FromPoints(outline[i + 1], eye, outline[i]);
-        m_Planes.push_back(plane);
+        float best = -1.0f;
+        for (size_t i = 0; i < n; ++i)
+        {
+            const XVector& b = outline[(i + 1) % n];
+            const float span = Length(Cross(outline[(i + 2) % n] - b, outline[i] - b));
+            if (span > best)
+            {
+                best = span;
+                first = i;
+            }
+        }
     }
-    plane.FromPoints(outline[n - 1], outline[0], eye);
+    plane.FromPoints(outline[first], outline[(first + 1) % n], outline[(first + 2) % n]);
     m_Planes.push_back(plane);
+    for (size_t i = 0; i < n; ++i)
+    {
+        const XVector& from = outline[i];
+        const XVector& to = outline[i + 1 < n ? i + 1 : 0];
+        // An edge of no length, or one in line with the eye, bounds nothing;
+        // nor does one so short seen from the eye that the plane through it
+        // turns with the rounding of its ends (a clip that passed through a
+        // corner leaves the corner twice, a rounding apart): leaving it out
+        // widens the volume by less than the edge itself.
+        const XVector along = to - from, away = from - eye;
+        if (SamePoint(from, to) || Dot(along, along) < kShortEdge * kShortEdge * Dot(away, away))
+            continue;
+        if (i + 1 < n)
+            plane.FromPoints(to, eye, from);
+        else
+            plane.FromPoints(from, to, eye); // the closing edge, as it has always been built
+        if (IsFinite(plane))
+            m_Planes.push_back(plane);
+    }
 }
 
 void Frustum::FromCamera(PointList& nearRectangle, const XVector& eye, const XVector& forward, const XVector& up,

@@ -129,6 +129,8 @@ namespace
     // Bounds the work of one frame: a move longer than this many steps (far
     // beyond the far plane) is cut short where the steps end.
     const int kMostSettleSteps = 4096;
+    // The shortest step a blocked step is settled again in (see SettleStep).
+    const float kShortestSettleStep = 0.01f;
 }
 
 void Camera::UpdateCell()
@@ -158,6 +160,11 @@ void Camera::UpdateCell()
     }
 }
 
+namespace
+{
+    bool Same(const XVector& a, const XVector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+}
+
 void Camera::SettleStep()
 {
     const Crossing crossing = CrossPortals();
@@ -175,7 +182,27 @@ void Camera::SettleStep()
         m_vPrevPosition = m_vPosition;
         return;
     }
+    const XVector from = m_vPrevPosition;
+    const XVector move = m_vPosition - from;
     SlideAlongWall(length, margin);
+
+    // A step longer than the camera's radius is held its own length off
+    // every wall, the floor and the ceiling among them, though it runs along
+    // them: near the floor a walk at an ordinary frame rate would not move at
+    // all. Where that leaves the camera standing, the step is settled again
+    // as steps of the radius (of a hundredth of a unit for a camera without
+    // one), as short frames would have moved it.
+    const float shortStep = std::max(m_fRadius, kShortestSettleStep);
+    if (length > shortStep && Same(m_vPrevPosition, from))
+    {
+        const int count = int(std::ceil(length / shortStep));
+        const XVector step = move / float(count);
+        for (int i = 0; i < count; ++i)
+        {
+            m_vPosition = m_vPrevPosition + step;
+            SettleStep();
+        }
+    }
 }
 
 Camera::Crossing Camera::CrossPortals()

@@ -716,6 +716,13 @@ BoxLevel MakeOpenPlanLevel()
     const size_t north = level.AddCell("l_north", -9, -1, 0, 6, -7, 1);
     Join(level, room, east, 1, 9, 0, 6);
     Join(level, room, north, -9, -1, 0, 6);
+    // West of it, behind a door, an L-shaped room in two cells: the foot
+    // opens its whole west wall onto the long arm, whose opening runs to a
+    // corner of its wall.
+    const size_t foot = level.AddCell("ell_foot", -13, -9, 0, 6, 5, 9);
+    const size_t arm = level.AddCell("ell_arm", -17, -13, 0, 6, 1, 9);
+    Join(level, room, foot, 6, 8, 0, 4);
+    Join(level, foot, arm, 5, 9, 0, 6);
 
     // A hall of 4 x 4 cells of 4 x 4, open on every side onto each other,
     // with one column (a cell left out). Its north row is one step (1 unit)

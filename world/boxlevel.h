@@ -131,7 +131,8 @@ BoxLevel MakeMixedLevel(int columns, int rows, unsigned seed);
 BoxLevel MakeOpenHallLevel(int columns, int rows);
 
 // An L of three rooms (the first open onto both others, the two openings
-// meeting at a corner); north of it a hall of cells open on every side with
+// meeting at a corner), and behind a door an L-shaped room in two cells; north
+// of them a hall of cells open on every side with
 // a column, its north row one step below a gallery of two long cells split in
 // the middle of a hall cell; along the hall's east side a corridor beside a
 // flight of steps, each step its own cell.

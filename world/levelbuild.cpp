@@ -257,6 +257,28 @@ namespace
 
 namespace
 {
+    // Turns an outline whose first three points give no plane to start at
+    // the first point from which they do; any other outline stays as it is.
+    void StartAtCorner(Portal& portal)
+    {
+        PointList& outline = portal.m_Vertices;
+        if (outline.size() < 3 || IsFinite(portal.GetPlane()))
+        {
+            return;
+        }
+        for (size_t start = 1; start < outline.size(); ++start)
+        {
+            Plane plane;
+            plane.FromPoints(outline[(start + 2) % outline.size()], outline[start + 1 < outline.size() ? start + 1 : 0],
+                             outline[start]);
+            if (IsFinite(plane))
+            {
+                std::rotate(outline.begin(), outline.begin() + std::ptrdiff_t(start), outline.end());
+                return;
+            }
+        }
+    }
+
     // The rim loops as portals, as FindPortals makes them; rim receives the
     // rim edges.
     void FindRimPortals(const MeshRecord& record, std::vector<Portal*>& portals, std::ostream* pProgress,
@@ -286,6 +308,13 @@ void FindOpenings(const MeshRecord& record, std::vector<Portal*>& portals, std::
     std::vector<Edge> rim;
     const size_t first = portals.size();
     FindRimPortals(record, portals, pProgress, pEdges, rim);
+    // A loop can start on a straight side (a cut across a door's side puts a
+    // point there): it starts at its first corner instead, so that its first
+    // three points give its plane.
+    for (size_t p = first; p < portals.size(); ++p)
+    {
+        StartAtCorner(*portals[p]);
+    }
     if (!RimsNeedPlanes(record, portals.data() + first, portals.data() + portals.size()))
     {
         return;

@@ -50,7 +50,8 @@ void BuildCell(const MeshRecord& record, Cell& cell, std::ostream* pProgress = n
 void FindPortals(const MeshRecord& record, std::vector<Portal*>& portals, std::ostream* pProgress = nullptr,
                  CellEdges* pEdges = nullptr);
 
-// FindPortals, and where its rim loops cannot be a convex cell's openings
+// FindPortals, with a loop that starts on a straight side turned to start at
+// its first corner; and where its rim loops cannot be a convex cell's openings
 // (a loop bent through two planes, or one that is a face's outline) the
 // openings found plane by plane instead (see openplan.h); pEdges then keeps
 // no rim chains. BuildCell finds a cell's openings this way.

@@ -128,3 +128,38 @@ TEST(Start, AYawOf90FacesWest)
     EXPECT_NEAR(-1.0f, forward.x, 1e-6f);
     EXPECT_NEAR(0.0f, forward.z, 1e-6f);
 }
+
+TEST(Start, AGivenPointTooNearAWallMovesOutToTheCamerasRadius)
+{
+    // A camera nearer a wall than its radius would be held there for good.
+    std::vector<Cell> cells =
+        Load(Box("west", -10, 0, 0, 6, 0, 10, false, true) + Box("east", 0, 10, 0, 6, 0, 10, true, false));
+    const struct
+    {
+        const char* m_szCase;
+        ShellOptions m_Options;
+        XVector m_vStart;
+        const char* m_szNote;
+    } cases[] = {
+        {"0.01 from the west wall", StartAt(-9.99f, 3, 2, 0), P(-9.95f, 3, 2),
+         "The start point (-9.99, 3, 2) lies closer than the camera's radius (0.05) to a wall of its cell: starting at "
+         "(-9.95, 3, 2)"},
+        {"on the floor", StartAt(-5, 0, 5, 0), P(-5, 0.05f, 5), nullptr},
+        {"in a corner of floor and wall", StartAt(-10, 0, 0, 0), P(-9.95f, 0.05f, 0.05f), nullptr},
+        {"clear of every wall", StartAt(-5, 3, 5, 0), P(-5, 3, 5), ""},
+        {"beside an opening, which holds nothing back", StartAt(-0.01f, 3, 5, 0), P(-0.01f, 3, 5), ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_szCase);
+        StartPlace place;
+        std::string note, error;
+        ASSERT_TRUE(ChooseStart(cells, c.m_Options, place, note, error)) << error;
+        EXPECT_PRED_FORMAT3(NearPoint, place.m_vPosition, c.m_vStart, 1e-5f);
+        if (c.m_szNote)
+            EXPECT_EQ(c.m_szNote, note);
+        else
+            EXPECT_NE(std::string::npos, note.find("closer than the camera's radius")) << note;
+        EXPECT_TRUE(CellHolds(cells[place.m_nCell], place.m_vPosition));
+    }
+}

@@ -18,6 +18,9 @@
 #   window     0.0000% / 0.00% / 0           0.0000% / 0.00% / 0
 #   wide-row   0.0000% / 0.00% / 0           0.0000% / 0.00% / 0
 #   mixed      0.0291% / 2.56% / 48802       0.0000% / 0.00% / 0
+# and on the open-plan shapes (open-plan, open-hall-8), where openings meet
+# at corners and frustum planes pass exactly through the corners of the next
+# portals, as in the README's table.
 # Before the pass was mended (a larger opening seen through a smaller one was
 # taken as out of view; a portal of the camera's own cell that the view
 # grazes was seen whole or not at all) the designed pass missed 0.55%, 1.03%,
@@ -37,14 +40,18 @@ SEED=7
 # of the picture is 3600).
 # The designed pass's first-path rule on the mixed rooms measured 0.0572%,
 # 4.00% and 15837 pixels with these placements.
+# In open-plan levels that rule loses much more (see the README): the limits
+# there only catch a pass that gets worse.
 DESIGNED=("TestLevel.mod 400 0.001 0.2 50" "grid.mod 400 0.001 0.2 50" "window.mod 200 0.001 0.4 50"
-    "wide-row.mod 200 0.001 0.4 50" "mixed.mod 300 0.1 6 20000")
+    "wide-row.mod 200 0.001 0.4 50" "mixed.mod 300 0.1 6 20000" "open-plan.mod 200 10 35 360000"
+    "open-hall-8.mod 100 25 70 360000")
 EXACT=("TestLevel.mod 120 0.001 0.8 50" "grid.mod 120 0.001 0.8 50" "window.mod 120 0.001 0.8 50"
-    "wide-row.mod 120 0.001 0.8 50" "mixed.mod 120 0.001 0.8 50")
+    "wide-row.mod 120 0.001 0.8 50" "mixed.mod 120 0.001 0.8 50" "open-plan.mod 120 0.001 0.8 50"
+    "open-hall-8.mod 60 0.001 1.7 50")
 
 [ -x "$TOOL" ] || fail "no $TOOL"
 "$BUILD_DIR/quorlin-level" gen --grid 4 4 > "$WORK/grid.mod" || fail "quorlin-level gen --grid 4 4 failed"
-for shape in window wide-row mixed; do
+for shape in window wide-row mixed open-plan open-hall-8; do
     "$BUILD_DIR/quorlin-level" gen --shape "$shape" > "$WORK/$shape.mod" || fail "quorlin-level gen --shape $shape failed"
 done
 
@@ -96,7 +103,8 @@ measure exact "${EXACT[@]}"
 # The worst placements' pictures, for a person to look at.
 for pass in designed exact; do
     for f in "$WORK/$pass"/*.ppm; do
-        [ -s "$f" ] && /usr/bin/convert "$f" "$SHOTS/$pass-$(basename "${f%.ppm}").png" 2>/dev/null
+        [ -s "$f" ] || continue
+        /usr/bin/convert "$f" "$SHOTS/$pass-$(basename "${f%.ppm}").png" || fail "ImageMagick cannot turn $f into PNG"
     done
 done
 echo "vischeck: ok (pictures of the worst placements in $SHOTS)"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -198,13 +199,14 @@ TEST(Map, RefusesWhatGivesNoPlanInOneLine)
     EXPECT_EQ(help.m_Out.rfind("usage: quorlin-level map", 0), 0u);
 }
 
-// ImageMagick draws the plan as a person sees it: the picture is left in the
-// test folder (level-plan-start.png) to be looked at.
+// ImageMagick draws the plan as a person sees it (through rsvg-convert): the
+// picture is left in the test folder (level-plan-start.png) to be looked at.
+// Both programs are installed by tools/scripts/deps.sh; a machine without
+// them fails here rather than passing unseen.
 TEST(Map, ThePlanOfTheStartTurnsIntoAPicture)
 {
     const char* const convert = "/usr/bin/convert";
-    if (!std::ifstream(convert).good())
-        GTEST_SKIP() << convert << " is not installed";
+    ASSERT_TRUE(std::ifstream(convert).good()) << convert << " is not installed (tools/scripts/deps.sh installs it)";
     const std::string svgPath = std::string(QUORLIN_BINARY_DIR) + "/tests/level-plan-start.svg";
     const std::string pngPath = std::string(QUORLIN_BINARY_DIR) + "/tests/level-plan-start.png";
     std::remove(pngPath.c_str());
@@ -214,4 +216,16 @@ TEST(Map, ThePlanOfTheStartTurnsIntoAPicture)
     const std::string png = leveltest::ReadFile(pngPath);
     ASSERT_GT(png.size(), 8u);
     EXPECT_EQ(png.substr(1, 3), "PNG");
+
+    // A drawn plan, not a blank page: the white ground, grey and shaded
+    // cells, green and red portals, the blue view and the smoothed text give
+    // it many colours; a picture that failed to draw has one.
+    const std::string count = std::string(convert) + " '" + pngPath + "' -format '%k' info:";
+    std::FILE* pipe = popen(count.c_str(), "r");
+    ASSERT_NE(pipe, nullptr) << count;
+    char line[64] = {};
+    const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
+    ASSERT_EQ(pclose(pipe), 0) << count;
+    ASSERT_TRUE(read) << count;
+    EXPECT_GT(std::atoi(line), 20) << "colours in " << pngPath;
 }

@@ -65,6 +65,41 @@ TEST(Frustum, FromPolygonHasTheOutlinePlaneFirstAndOnePlanePerEdge)
     EXPECT_EQ(5u, copy.GetPlaneCount());
 }
 
+TEST(Frustum, FromPolygonOfAClipThatPassedThroughACorner)
+{
+    // Clipping through a corner that lies on the clipping plane leaves the
+    // corner twice, or twice a rounding apart. The volume must stay the one
+    // through the clean outline: no plane that is not a number, none from an
+    // edge of no length, and the outline's plane facing the same way
+    // whichever corner the outline starts at.
+    const XVector a = P(-1, 1, -1), b = P(1, 1, -1), c = P(1, -1, -1), d = P(-1, -1, -1);
+    const XVector bNudged = P(1, 1 - 4.7e-7f, -1);
+    const struct
+    {
+        const char* m_szCase;
+        PointList m_Outline;
+    } cases[] = {
+        {"a corner twice", {a, b, b, c, d}},
+        {"a corner twice, a rounding apart", {a, b, bNudged, c, d}},
+        {"starting at the corner a rounding apart", {b, bNudged, c, d, a}},
+        {"starting on a straight side", {P(0, 1, -1), b, c, d, a}},
+    };
+    const Frustum clean(kEye, PointList{a, b, c, d});
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_szCase);
+        const Frustum frustum(kEye, c.m_Outline);
+        EXPECT_GE(frustum.GetPlaneCount(), 5u);
+        for (const Plane& plane : frustum.m_Planes)
+            EXPECT_TRUE(std::isfinite(plane.nx) && std::isfinite(plane.ny) && std::isfinite(plane.nz));
+        EXPECT_PRED_FORMAT3(NearPoint, frustum.m_Planes[0].GetNormal(), clean.m_Planes[0].GetNormal(), 1e-5f);
+        for (const XVector& inside : {P(0, 0, -2), P(0.9f, 0.9f, -1.5f), P(-0.9f, -0.9f, -3)})
+            EXPECT_TRUE(frustum.Contains(inside));
+        for (const XVector& outside : {P(0, 0, -0.5f), P(1.2f, 0, -1.1f), P(0, 2.5f, -2)})
+            EXPECT_FALSE(frustum.Contains(outside));
+    }
+}
+
 TEST(Frustum, FromCameraFollowsEveryChangeOfTheFieldOfView)
 {
     // The rectangle's half width is tan(fov / 180 * 3.141596) times the near

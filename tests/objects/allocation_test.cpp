@@ -13,20 +13,14 @@
 #include <random>
 #include <string>
 
-TEST(VisibilityPass, AWarmPassAllocatesNothing)
+namespace
 {
-    // The shipped level, and an open hall, where the exact pass keeps marks
-    // for many cells and openings and walks cells again.
-    std::vector<Cell> shipped, hall;
-    ASSERT_TRUE(testlevel::LoadShipped(shipped));
-    std::string error;
-    ASSERT_TRUE(testlevel::Build(MakeOpenHallLevel(8, 8), hall, error)) << error;
-    fixture::WindowSize window(Viewer::kWindowSize, Viewer::kWindowSize);
-
-    for (std::vector<Cell>* level : {&shipped, &hall})
+    // Placements all over the level, each facing a random way; passes from
+    // each, twice. Answers the second round's allocations and counts the
+    // cells entered.
+    size_t AllocationsOfWarmPasses(std::vector<Cell>& cells, VisibilityPass pass, size_t& entered,
+                                   size_t& placementCount)
     {
-        std::vector<Cell>& cells = *level;
-        // Placements all over the level, each facing a random way.
         std::vector<Placement> placements;
         std::mt19937 random(7);
         std::uniform_real_distribution<float> unit(0.0f, 1.0f);
@@ -38,30 +32,50 @@ TEST(VisibilityPass, AWarmPassAllocatesNothing)
             for (int i = 0; i < 10; ++i)
                 placements.push_back(Placements::InBox(c, low, high, 0.2f, next));
         }
+        placementCount = placements.size();
 
+        fixture::CameraPtr camera = fixture::MakeCamera(&cells[0], Viewer::StartPoint(), Viewer::kStartYaw);
+        camera->SetPass(pass);
+        entered = 0;
+        size_t allocations = 0;
+        for (int round = 0; round < 2; ++round)
+        {
+            // The first round warms the buffers up; the second must not allocate.
+            Allocations::Start();
+            for (const Placement& p : placements)
+            {
+                camera->PlaceAt(&cells[p.m_nCell], p.m_vPosition, p.m_fYaw);
+                camera->UpdateVisibility();
+                entered += camera->m_VisitedCells.size();
+            }
+            allocations = Allocations::Stop();
+        }
+        return allocations;
+    }
+}
+
+TEST(VisibilityPass, AWarmPassAllocatesNothing)
+{
+    // The open hall has many paths to most cells: the exact pass keeps marks
+    // of many cells and openings and walks cells again.
+    fixture::WindowSize window(Viewer::kWindowSize, Viewer::kWindowSize);
+    for (const char* level : {"shipped", "open-plan", "open hall"})
+    {
+        std::vector<Cell> cells;
+        if (std::string(level) == "shipped")
+            ASSERT_TRUE(testlevel::LoadShipped(cells));
+        else
+        {
+            std::string error;
+            const BoxLevel box = std::string(level) == "open-plan" ? MakeOpenPlanLevel() : MakeOpenHallLevel(8, 8);
+            ASSERT_TRUE(testlevel::Build(box, cells, error)) << error;
+        }
         for (VisibilityPass pass : {VisibilityPass::Designed, VisibilityPass::Exact})
         {
-            const std::string where =
-                std::string(VisibilityPassName(pass)) + " pass, " + (level == &hall ? "open hall" : "shipped level");
-            fixture::CameraPtr camera = fixture::MakeCamera(&cells[0], Viewer::StartPoint(), Viewer::kStartYaw);
-            camera->SetPass(pass);
-            size_t entered = 0;
-            size_t allocations = 0;
-            for (int round = 0; round < 2; ++round)
-            {
-                // The first round warms the buffers up; the second must not
-                // allocate.
-                Allocations::Start();
-                for (const Placement& p : placements)
-                {
-                    camera->PlaceAt(&cells[p.m_nCell], p.m_vPosition, p.m_fYaw);
-                    camera->UpdateVisibility();
-                    entered += camera->m_VisitedCells.size();
-                }
-                allocations = Allocations::Stop();
-            }
-            EXPECT_GT(entered, 2 * placements.size()) << "the passes look through portals, " << where;
-            EXPECT_EQ(allocations, 0u) << where;
+            size_t entered = 0, placements = 0;
+            const size_t allocations = AllocationsOfWarmPasses(cells, pass, entered, placements);
+            EXPECT_GT(entered, 2 * placements) << level << ": the passes look through portals";
+            EXPECT_EQ(allocations, 0u) << level << ", " << VisibilityPassName(pass) << " pass";
         }
     }
 }

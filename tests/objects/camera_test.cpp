@@ -285,22 +285,28 @@ TEST_F(UpdateCellTest, CrossesPortalsAndSlidesAlongWalls)
         {"through the opening at x = 1", P(0.95f, 0.5f, 0.5f), 0, false, 0, P(1.05f, 0.5f, 0.5f), 2,
          P(1.05f, 0.5f, 0.5f), P(1.05f, 0.5f, 0.5f)},
         // Behind both portals the first listed decides; the point lies in
-        // neither cell behind them, so the step is refused.
+        // neither cell behind them, so the step is refused. A step that
+        // stops dead is settled again in short steps, as short frames would
+        // take it: they go as far as the corner allows, and no further.
         {"behind both portals, in no cell", P(0.95f, 0.5f, 0.05f), 0, false, 0, P(1.05f, 0.5f, -0.05f), 0,
-         P(0.95f, 0.5f, 0.05f), P(0.95f, 0.5f, 0.05f)},
-        {"head on into a wall: no slide", P(0.2f, 0.5f, 0.5f), 90, true, 0.15f, P(0, 0, 0), 0, P(0.2f, 0.5f, 0.5f),
-         P(0.2f, 0.5f, 0.5f)},
+         P(0.95f + 0.1f / 3, 0.5f, 0.05f - 0.1f / 3), P(0.95f + 0.1f / 3, 0.5f, 0.05f - 0.1f / 3)},
+        // The margin is the step length, and a step that stops dead for it
+        // is taken again in steps of the radius: head on, the camera gets as
+        // near the wall as short frames would bring it.
+        {"head on into a wall: no slide", P(0.2f, 0.5f, 0.5f), 90, true, 0.15f, P(0, 0, 0), 0, P(0.05f, 0.5f, 0.5f),
+         P(0.05f, 0.5f, 0.5f)},
         {"into a wall at 45 degrees", P(0.2f, 0.5f, 0.5f), 45, true, 0.15f, P(0, 0, 0), 0, P(0.2f, 0.5f, 0.5f - s),
          P(0.2f, 0.5f, 0.5f - s)},
-        {"into a corner", P(0.1f, 0.5f, 0.9f), 135, true, 0.12f, P(0, 0, 0), 0, P(0.1f, 0.5f, 0.9f),
-         P(0.1f, 0.5f, 0.9f)},
+        {"into a corner", P(0.1f, 0.5f, 0.9f), 135, true, 0.12f, P(0, 0, 0), 0,
+         P(0.1f - 0.04f * 0.70710678f, 0.5f, 0.9f + 0.04f * 0.70710678f),
+         P(0.1f - 0.04f * 0.70710678f, 0.5f, 0.9f + 0.04f * 0.70710678f)},
         // Facing away from the wall at 45 degrees: the slide follows the
         // facing direction's part along the wall, not the step's.
         {"backwards along a wall", P(0.15f, 0.5f, 0.5f), -45, true, -0.15f, P(0, 0, 0), 0, P(0.15f, 0.5f, 0.5f - s),
          P(0.15f, 0.5f, 0.5f - s)},
-        // The margin is the step length: a long step stops far from the wall.
-        {"long step near a wall", P(0.5f, 0.5f, 0.5f), 90, true, 0.3f, P(0, 0, 0), 0, P(0.5f, 0.5f, 0.5f),
-         P(0.5f, 0.5f, 0.5f)},
+        // A long step that would stop far from the wall goes all the way.
+        {"long step near a wall", P(0.5f, 0.5f, 0.5f), 90, true, 0.3f, P(0, 0, 0), 0, P(0.2f, 0.5f, 0.5f),
+         P(0.2f, 0.5f, 0.5f)},
         {"short step near a wall", P(0.5f, 0.5f, 0.5f), 90, true, 0.2f, P(0, 0, 0), 0, P(0.3f, 0.5f, 0.5f),
          P(0.3f, 0.5f, 0.5f)},
     };

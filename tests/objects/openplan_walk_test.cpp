@@ -10,20 +10,6 @@
 #include <string>
 #include <vector>
 
-namespace
-{
-    size_t IndexOf(const BoxLevel& level, const std::string& name)
-    {
-        for (size_t i = 0; i < level.m_Cells.size(); ++i)
-        {
-            if (level.m_Cells[i].m_Name == name)
-                return i;
-        }
-        ADD_FAILURE() << "no cell " << name;
-        return 0;
-    }
-}
-
 TEST(OpenPlanWalk, TheCameraCrossesEveryKindOfOpening)
 {
     const BoxLevel level = MakeOpenPlanLevel();
@@ -46,6 +32,11 @@ TEST(OpenPlanWalk, TheCameraCrossesEveryKindOfOpening)
          30.0f,
          {"l_room", "l_north", "hall_1_0", "hall_1_1", "hall_1_2", "hall_1_3", "gallery_west"}},
         {"east: the L's other opening from the same corner", XVector(-4, 3, 5, 1), -90.0f, 9.0f, {"l_room", "l_east"}},
+        {"west: through a door into an L-shaped room in two cells, across an opening at its wall's corner",
+         XVector(-4, 3, 7, 1),
+         90.0f,
+         12.0f,
+         {"l_room", "ell_foot", "ell_arm"}},
         {"east: a hall cell onto a corridor facing three of them, onto a step beside it",
          XVector(5, 3, -12.5f, 1),
          -90.0f,
@@ -59,7 +50,7 @@ TEST(OpenPlanWalk, TheCameraCrossesEveryKindOfOpening)
         for (float step : {0.02f, 0.2f})
         {
             SCOPED_TRACE(std::string(route.m_szRoute) + ", step " + std::to_string(step));
-            Cell* start = &cells[IndexOf(level, route.m_Cells.front())];
+            Cell* start = &cells[testlevel::CellIndex(level, route.m_Cells.front())];
             fixture::CameraPtr camera = fixture::MakeCamera(start, route.m_vStart, route.m_fYaw);
             camera->SetRadius(0.05f);
             std::vector<const Cell*> entered{start};

@@ -2,6 +2,8 @@
 // the build and the linking that the loader runs.
 #include "levels.h"
 
+#include <gtest/gtest.h>
+
 #include "world/levelbuild.h"
 #include "world/levelfile.h"
 
@@ -27,5 +29,16 @@ namespace testlevel
         }
         LinkPortals(cells);
         return true;
+    }
+
+    size_t CellIndex(const BoxLevel& level, const std::string& name)
+    {
+        for (size_t i = 0; i < level.m_Cells.size(); ++i)
+        {
+            if (level.m_Cells[i].m_Name == name)
+                return i;
+        }
+        ADD_FAILURE() << "no cell " << name;
+        return level.m_Cells.size();
     }
 }

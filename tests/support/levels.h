@@ -22,4 +22,8 @@ namespace testlevel
     // portals, as the loader does for its file. False, with the reason, when
     // a cell's record cannot be made; cells is then empty.
     bool Build(const BoxLevel& level, std::vector<Cell>& cells, std::string& error);
+
+    // The place of the box level's cell of that name; the level's cell count
+    // (and a test failure) when there is none.
+    size_t CellIndex(const BoxLevel& level, const std::string& name);
 }

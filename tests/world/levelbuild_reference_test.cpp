@@ -158,6 +158,30 @@ namespace
             return false;
         }
 
+        // A loop whose first three points give no plane starts at the first
+        // point from which three do.
+        PointList StartAtCorner(PointList outline)
+        {
+            const auto spans = [&outline](size_t i) {
+                const size_t n = outline.size();
+                Plane plane;
+                plane.FromPoints(outline[(i + 2) % n], outline[(i + 1) % n], outline[i]);
+                return std::isfinite(plane.nx) && std::isfinite(plane.ny) && std::isfinite(plane.nz) &&
+                       std::isfinite(plane.d);
+            };
+            if (outline.size() < 3 || spans(0))
+                return outline;
+            for (size_t i = 1; i < outline.size(); ++i)
+            {
+                if (spans(i))
+                {
+                    std::rotate(outline.begin(), outline.begin() + std::ptrdiff_t(i), outline.end());
+                    break;
+                }
+            }
+            return outline;
+        }
+
         // Links the cells' portals; answers the printed lines.
         std::string LinkPortals(std::vector<Cell>& cells)
         {
@@ -215,7 +239,9 @@ namespace
     // the rule kept the loops.
     bool ExpectSameOpeningsWhereLoopsStand(const MeshRecord& record)
     {
-        const literal::Openings expected = literal::FindPortals(record);
+        literal::Openings expected = literal::FindPortals(record);
+        for (PointList& outline : expected.outlines)
+            outline = literal::StartAtCorner(outline);
         Cell cell;
         std::ostringstream printed;
         FindOpenings(record, cell.m_Portals, &printed);

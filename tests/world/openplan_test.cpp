@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "levelfixtures.h"
 #include "points.h"
+#include "tempfiles.h"
 #include "support/levels.h"
 #include "world/boxlevel.h"
 #include "world/cell.h"
@@ -21,6 +23,7 @@
 #include "world/levelfile.h"
 #include "world/portal.h"
 
+using namespace levelfixtures;
 using namespace testkit;
 
 namespace
@@ -35,16 +38,6 @@ namespace
         return cells;
     }
 
-    size_t IndexOf(const BoxLevel& level, const std::string& name)
-    {
-        for (size_t i = 0; i < level.m_Cells.size(); ++i)
-        {
-            if (level.m_Cells[i].m_Name == name)
-                return i;
-        }
-        ADD_FAILURE() << "no cell " << name;
-        return 0;
-    }
 
     bool SamePoint(const XVector& a, const XVector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
@@ -142,12 +135,12 @@ TEST(OpenPlan, ACellWithOnlyAFloorAndACeilingOpensOnItsFourSides)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.m_szCell);
-        const Cell& cell = cells[IndexOf(level, c.m_szCell)];
+        const Cell& cell = cells[testlevel::CellIndex(level, c.m_szCell)];
         EXPECT_EQ(Facing(cell), c.m_Facing);
         for (const Portal* portal : cell.m_Portals)
             EXPECT_EQ(portal->m_Vertices.size(), 4u) << "a side of the box, corner to corner";
     }
-    const Cell& inner = cells[IndexOf(level, "hall_1_1")];
+    const Cell& inner = cells[testlevel::CellIndex(level, "hall_1_1")];
     ASSERT_EQ(inner.m_Polygons.size(), 2u) << "the fixture's inner cell has no wall";
     ExpectSoundPortals(cells, level);
 }
@@ -182,7 +175,7 @@ TEST(OpenPlan, NeighboursSideBySideInOnePlaneAreCutWhereTheyMeet)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.m_szCell);
-        const Cell& cell = cells[IndexOf(level, c.m_szCell)];
+        const Cell& cell = cells[testlevel::CellIndex(level, c.m_szCell)];
         std::vector<std::string> behind, expected(c.m_NorthTwins.begin(), c.m_NorthTwins.end());
         for (const Portal* portal : cell.m_Portals)
         {
@@ -235,4 +228,44 @@ TEST(OpenPlan, AnOpeningPartlyFacingNothingKeepsThatPartUnlinked)
     EXPECT_EQ(cells[a].m_Portals[1]->m_pTwin, nullptr);
     for (const XVector& p : cells[a].m_Portals[1]->m_Vertices)
         EXPECT_GE(p.z, 4.0f) << "the part no neighbour faces";
+}
+
+TEST(OpenPlan, AnOpeningWithAPointOnItsSideLoadsAndLinks)
+{
+    // A cut across the door's side puts a point in the middle of one side of
+    // the west cell's opening, where its back wall meets it, and the rim
+    // starts there: three points in a row. The east cell's opening has no
+    // such point, so the two centres lie a tenth of a unit apart, too far to
+    // pair: the overlap links them.
+    const std::string west =
+        "MESH west\n VERTICES 9\n NORMALS 0\n TEXCOORDS 0\n FACES 5\n POSITIONS\n"
+        "  0 0 0\n  0 0 1\n  1 0 1\n  1 0 0\n  0 1 0\n  1 1 0\n  1 1 1\n  0 1 1\n  1 0.5 0\n"
+        " NORMALLIST\n TEXCOORDLIST\n"
+        " FACE 4 MATERIAL 0  0 0 0  1 0 0  2 0 0  3 0 0\n"
+        " FACE 5 MATERIAL 0  0 0 0  3 0 0  8 0 0  5 0 0  4 0 0\n"
+        " FACE 4 MATERIAL 0  4 0 0  5 0 0  6 0 0  7 0 0\n"
+        " FACE 4 MATERIAL 0  1 0 0  7 0 0  6 0 0  2 0 0\n"
+        " FACE 4 MATERIAL 0  0 0 0  4 0 0  7 0 0  1 0 0\n";
+    LevelModel model;
+    std::string error;
+    {
+        const TempFile file(west);
+        ASSERT_TRUE(ReadLevelModel(file.Path(), model, error)) << error;
+    }
+    std::vector<Portal*> loops;
+    FindPortals(*model[0], loops);
+    ASSERT_EQ(loops.size(), 1u);
+    EXPECT_FALSE(std::isfinite(loops[0]->GetPlane().nx)) << "the fixture's rim starts on a straight side";
+    for (Portal* portal : loops)
+        delete portal;
+
+    const TempFile file(west + CubeRecord(ALL_FACES & ~LEFT, 1.0f, "east"));
+    std::vector<Cell> cells;
+    ASSERT_TRUE(LoadLevel(file.Path(), cells));
+    ASSERT_EQ(cells[0].m_Portals.size(), 1u);
+    const Portal& opening = *cells[0].m_Portals[0];
+    EXPECT_PRED_FORMAT3(NearPoint, opening.GetPlane().GetNormal(), P(-1, 0, 0), 1e-6f);
+    EXPECT_EQ(opening.GetLinkedCell(), &cells[1]);
+    ASSERT_EQ(cells[1].m_Portals.size(), 1u);
+    EXPECT_EQ(cells[1].m_Portals[0]->GetLinkedCell(), &cells[0]);
 }

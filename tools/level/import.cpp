@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "tools/level/check.h"
+#include "tools/level/wadimport.h"
 #include "world/levelfile.h"
 
 namespace
@@ -391,6 +392,9 @@ void WriteImportedLevel(std::ostream& out, const std::vector<MeshRecord>& record
 
 int RunImport(int argc, char** argv)
 {
+    // A WAD of game maps has its own import (wadimport.h).
+    if (argc >= 2 && IsWadPath(argv[1]))
+        return RunWadImport(argc, argv);
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0)
     {
         std::cout << kUsage

@@ -1,19 +1,35 @@
 # Installs the system packages that run.sh, test.sh and fuzz.sh need, when any
 # of them is missing. Sourced by those three. Tools that no script runs name
 # their own packages in the README (plotframes.py, format.sh).
-#   build: compiler, CMake, pkg-config (finds Lua), the libraries linked
+#   build: compiler, CMake, pkg-config (finds Lua), the libraries linked, and
+#     Boost's headers (libboost-dev: Boost.Geometry for the level build)
 #   tests: GoogleTest; Google Benchmark (quorlin-bench)
-#   headless runs: Xvfb, Mesa's software GL driver, xdotool, xwininfo
-#     (x11-utils) and ImageMagick for screenshots and their checks
+#   headless runs: Xvfb (xvfb), Mesa's software GL driver, xdotool, xwininfo
+#     (x11-utils), and ImageMagick's convert, import and compare
+#     (imagemagick) for screenshots and their checks
+#   the level plan's picture (tests/level/map_test.cpp): ImageMagick reads
+#     SVG only through rsvg-convert (librsvg2-bin), which --no-install-recommends
+#     does not bring
+#   WAD maps: libglbsp-dev (the GL nodes quorlin-level import builds), and
+#     freedoom, free WAD maps to try the import on (no test reads them)
 #   fuzz targets: clang 14 with libFuzzer and the sanitizers' runtimes
+# Every program a test or script calls is installed here, or comes with every
+# Debian root (Priority required): bash, dash (/bin/sh of std::system),
+# coreutils (timeout, od, stat, mktemp, realpath, nproc, seq, ...), grep,
+# sed, mawk (awk), findutils (find, xargs), diffutils (diff, cmp), dpkg and
+# apt-get. A test that needs a program missing here fails; change this list
+# with the tests, and try it with tools/scripts/cleanroom.sh.
 QUORLIN_PACKAGES="build-essential cmake pkg-config libgtest-dev libbenchmark-dev
-  freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri liblua5.1-0-dev libtinyobjloader-dev
-  xvfb x11-utils xdotool imagemagick clang-14 libclang-rt-14-dev"
+  freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri liblua5.1-0-dev libtinyobjloader-dev libboost-dev
+  xvfb x11-utils xdotool imagemagick librsvg2-bin clang-14 libclang-rt-14-dev
+  libglbsp-dev freedoom"
 
 quorlin_install_deps() {
-    local missing=""
+    local missing="" p
     for p in $QUORLIN_PACKAGES; do
-        dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
+        # Installed, not merely known: dpkg -s also answers for a removed
+        # package whose configuration files were left behind.
+        [ "$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null)" = installed ] || missing="$missing $p"
     done
     [ -z "$missing" ] && return 0
     echo "Installing:$missing"
