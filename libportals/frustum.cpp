@@ -231,23 +231,3 @@ void Frustum::ClipWhole(PointList& out, const PointList& outline) const
 {
     ClipOutline(out, outline, m_Planes.data(), m_Planes.data() + m_Planes.size());
 }
-
-void DropRepeatedPoints(PointList& outline, float relative)
-{
-    const auto repeats = [relative](const XVector& point, const XVector& kept) {
-        const float size = std::max({1.0f, std::fabs(kept.x), std::fabs(kept.y), std::fabs(kept.z)});
-        const float reach = relative * size;
-        return std::fabs(point.x - kept.x) <= reach && std::fabs(point.y - kept.y) <= reach &&
-               std::fabs(point.z - kept.z) <= reach;
-    };
-    size_t kept = 0;
-    for (size_t i = 0; i < outline.size(); ++i)
-    {
-        if (kept > 0 && repeats(outline[i], outline[kept - 1]))
-            continue;
-        outline[kept++] = outline[i];
-    }
-    while (kept > 1 && repeats(outline[kept - 1], outline[0]))
-        --kept;
-    outline.resize(kept);
-}

@@ -33,14 +33,6 @@ const size_t kPolygonVolumePlanes = 4;
 // once it and the routine's own scratch lists have grown.
 void ClipOutline(PointList& out, const PointList& outline, const Plane* first, const Plane* last);
 
-// Drops every point of the outline that repeats the point kept before it
-// (the last is compared with the first) to within `relative` of the larger
-// of 1 and its largest coordinate. A clip whose cut passes through a vertex
-// can give that vertex twice, and the plane through the eye and two equal
-// points has no direction: a volume built with it keeps nothing when it
-// clips. The outline shrinks by no more than the tolerance.
-void DropRepeatedPoints(PointList& outline, float relative);
-
 class Frustum
 {
 public:

@@ -356,22 +356,10 @@ void Camera::UpdateVisibility()
         if (m_PortalView.GetPlaneCount() < kPolygonVolumePlanes)
             continue;
         g_PortalViewPoints.insert(g_PortalViewPoints.end(), m_ViewPoints.begin(), m_ViewPoints.end());
+        // Each portal of the camera's own cell is looked through once, and
+        // only from here: the exact pass keeps no cone of it.
         if (m_Pass == VisibilityPass::Exact)
-        {
-            // The exact pass builds no volume through a repeated point (its
-            // view points are the outline looked through; see
-            // VisitCellExact). Each portal of the camera's own cell is looked
-            // through once, and only from here: no cone of it is kept.
-            m_Outline.assign(m_ViewPoints.begin(), m_ViewPoints.end());
-            DropRepeatedPoints(m_Outline, kRepeatedPoint);
-            if (m_Outline.size() != m_ViewPoints.size())
-            {
-                if (m_Outline.size() < 3)
-                    continue;
-                m_PortalView.FromPolygon(m_vPosition, m_Outline);
-            }
             VisitCellExact(m_PortalView, next);
-        }
         else
             VisitCell(m_PortalView, next);
     }
@@ -597,7 +585,7 @@ Camera::Onward Camera::ChooseOnward(OpeningMark& opening, const PointList& outli
 
 void Camera::RememberCone(OpeningMark& opening, const Frustum& through)
 {
-    assert(opening.m_nCones < kConesPerOpening && through.GetPlaneCount() >= kPolygonVolumePlanes);
+    assert(opening.m_nCones < kConesPerOpening && through.GetPlaneCount() > 0);
     opening.m_aFirstPlane[opening.m_nCones] = uint32_t(m_ConePlanes.size());
     opening.m_aPlaneCount[opening.m_nCones] = uint32_t(through.GetPlaneCount() - 1);
     ++opening.m_nCones;
@@ -660,12 +648,8 @@ void Camera::VisitCellExact(const Frustum& frustum, Cell* cell)
             break;
         case OutlineClass::Straddling:
         case OutlineClass::Surrounds:
-            // A cut through a vertex gives it twice, and a repeated point
-            // would make a plane with no direction, which keeps nothing when
-            // it clips. A clip that degenerates below a triangle leaves no
-            // opening.
+            // A clip that degenerates below a triangle leaves no opening.
             frustum.Clip(frame.m_Clipped, portal->m_Vertices);
-            DropRepeatedPoints(frame.m_Clipped, kRepeatedPoint);
             if (frame.m_Clipped.size() < 3)
                 continue;
             outline = &frame.m_Clipped;
@@ -685,7 +669,6 @@ void Camera::VisitCellExact(const Frustum& frustum, Cell* cell)
             break;
         case Onward::InView:
             m_ViewFrustum.Clip(frame.m_Clipped, portal->m_Vertices);
-            DropRepeatedPoints(frame.m_Clipped, kRepeatedPoint);
             if (frame.m_Clipped.size() < 3)
                 continue;
             frame.m_Through.FromPolygon(m_vPosition, frame.m_Clipped);

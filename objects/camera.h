@@ -79,10 +79,6 @@ public:
     // the designed pass, once per path followed in the exact pass.
     size_t GetCellWalks() const { return m_nCellWalks; }
 
-    // How near two points of an outline the exact pass builds a volume
-    // through may lie before the second is dropped (DropRepeatedPoints).
-    static constexpr float kRepeatedPoint = 4e-6f;
-
     // Which pass UpdateVisibility runs; the designed pass unless set.
     void SetPass(VisibilityPass pass) { m_Pass = pass; }
     VisibilityPass GetPass() const { return m_Pass; }
@@ -229,7 +225,6 @@ private:
     Frustum m_PortalView; // the volume through one portal of the camera's own cell
     PointList m_NearRectangle;
     PointList m_ViewPoints;
-    PointList m_Outline; // the view points without repeats, for the exact pass
 };
 
 // UpdateVisibility on every camera, in camera-list order.

@@ -2,7 +2,6 @@
 // classification of outlines and clipping.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -347,56 +346,4 @@ TEST(Frustum, ClipMatchesSuccessiveSplitsAndReusesBuffers)
         EXPECT_EQ(buffer, out.data());
         EXPECT_EQ(capacity, out.capacity());
     }
-}
-
-TEST(Frustum, DropRepeatedPointsKeepsOnePointOfEachRun)
-{
-    const XVector a = P(100, 0, 0), b = P(100, 5, 0), c = P(95, 5, 0);
-    struct Case
-    {
-        const char* name;
-        PointList outline;
-        PointList kept;
-    } cases[] = {
-        {"nothing repeated", {a, b, c}, {a, b, c}},
-        {"a point twice in a row", {a, b, b, c}, {a, b, c}},
-        {"a run of three", {a, b, b, b, c}, {a, b, c}},
-        {"the last repeats the first", {a, b, c, a}, {a, b, c}},
-        {"within the reach of the larger coordinate", {a, P(100.0003f, 0, 0), b, c}, {a, b, c}},
-        {"just beyond it", {a, P(100.0006f, 0, 0), b, c}, {a, P(100.0006f, 0, 0), b, c}},
-        {"near the origin the reach is the share itself",
-         {P(0, 0, 0), P(3e-6f, 0, 0), P(1, 0, 0), P(0, 1, 0)},
-         {P(0, 0, 0), P(1, 0, 0), P(0, 1, 0)}},
-        {"one point", {a, a, a}, {a}},
-        {"empty", {}, {}},
-    };
-    for (Case& c : cases)
-    {
-        DropRepeatedPoints(c.outline, 4e-6f);
-        EXPECT_PRED_FORMAT2(SamePoints, c.outline, c.kept) << c.name;
-    }
-}
-
-TEST(Frustum, ACutThroughAVertexGivesItTwice)
-{
-    // A triangle at z = -2 whose apex touches the pyramid's left plane from
-    // inside: the apex counts as outside, and both edges from it are cut at
-    // the apex. The volume through the clip then has a plane with no
-    // direction; without the repeat it holds the triangle.
-    const Frustum frustum(kEye, kWindow);
-    const PointList triangle = {P(-2, 0, -2), P(0, 1, -2), P(0, -1, -2)};
-    PointList clipped;
-    frustum.Clip(clipped, triangle);
-    ASSERT_EQ(clipped.size(), 4u);
-    const auto directionless = [](const Frustum& volume) {
-        return std::any_of(volume.m_Planes.begin(), volume.m_Planes.end(),
-                           [](const Plane& plane) { return !std::isfinite(plane.nx); });
-    };
-    EXPECT_TRUE(directionless(Frustum(kEye, clipped)));
-
-    DropRepeatedPoints(clipped, 4e-6f);
-    ASSERT_EQ(clipped.size(), 3u);
-    const Frustum through(kEye, clipped);
-    EXPECT_FALSE(directionless(through));
-    EXPECT_TRUE(through.Contains(P(-0.5f, 0, -2.5f)));
 }

@@ -38,16 +38,11 @@ namespace
     // Which rules the literal pass follows: either pass, and for the
     // designed one optionally the rules as they were before two faults were
     // mended (a surrounding outline taken as outside; a grazed portal that
-    // fails the thresholds giving nothing at all); for the exact one
-    // optionally as it was before it dropped repeated points from the
-    // outlines it looks through (a cut through a vertex gives the vertex
-    // twice, and the plane through the eye and two equal points has no
-    // direction: the volume clipped everything away).
+    // fails the thresholds giving nothing at all).
     struct Rules
     {
         VisibilityPass pass = VisibilityPass::Designed;
         bool unmended = false;
-        bool repeatedPoints = false;
     };
 
     // The pass as written: a fresh frustum and outline for every portal, the
@@ -98,35 +93,16 @@ namespace
                 {
                     PointList clipped;
                     frustum.Clip(clipped, portal->m_Vertices);
-                    if (DropsRepeats())
-                        DropRepeatedPoints(clipped, Camera::kRepeatedPoint);
                     if (clipped.size() >= 3)
                         Visit(camera, Frustum(camera.m_vPosition, clipped), next, path);
                 }
             }
         }
 
-        bool DropsRepeats() const { return rules.pass == VisibilityPass::Exact && !rules.repeatedPoints; }
-
-        // The volume through a portal of the camera's own cell, built through
-        // its view points without repeats where the rules drop them.
-        Frustum Through(const XVector& eye, const Portal& portal, const PointList& nearRectangle, const Frustum& view,
-                        PointList& points) const
-        {
-            const Frustum through = ThroughAsSeen(eye, portal, nearRectangle, view, points);
-            if (!DropsRepeats() || through.GetPlaneCount() < 4)
-                return through;
-            PointList outline = points;
-            DropRepeatedPoints(outline, Camera::kRepeatedPoint);
-            if (outline.size() < 3)
-                return Frustum();
-            return outline.size() == points.size() ? through : Frustum(eye, outline);
-        }
-
         // The volume through a portal of the camera's own cell: the grazing
         // rule written out here, the other four cases as the portal has them.
-        Frustum ThroughAsSeen(const XVector& eye, const Portal& portal, const PointList& nearRectangle,
-                              const Frustum& view, PointList& points) const
+        Frustum Through(const XVector& eye, const Portal& portal, const PointList& nearRectangle, const Frustum& view,
+                        PointList& points) const
         {
             PointList hits;
             Frustum prism;
@@ -769,43 +745,5 @@ TEST(Traversal, TheExactPassEntersEveryCellThePictureOfAnOpenHallShows)
         // The check has teeth: walking each cell on the first path only, the
         // designed pass misses cells the picture shows.
         EXPECT_GT(designedMissed, 10u) << n << " x " << n;
-    }
-}
-
-TEST(Traversal, ACutThroughAPortalCornerLeavesTheVolumeBehindIt)
-{
-    // Looking along the diagonal of an open hall from a cell's centre, the
-    // planes of the volumes pass through portal corners further on. The
-    // clip gives such a corner twice, and before the exact pass dropped the
-    // repeat the volume built through it kept nothing: a cell the picture
-    // shows was never entered.
-    fixture::WindowSize window(600, 600);
-    struct Case
-    {
-        size_t n;
-        XVector position;
-        float yaw;
-        size_t i, j; // the cell the old rule lost
-    };
-    const Case cases[] = {
-        {4, P(0.5f, 0.3f, 0.5f), -45.0f, 3, 2},
-        {5, P(0.5f, 0.3f, 0.5f), -45.0f, 3, 2},
-        {5, P(0.5f, 0.3f, 0.5f), -45.0f, 4, 3},
-    };
-    for (const Case& c : cases)
-    {
-        fixture::Hall hall(c.n);
-        Cell* lost = hall.GetCell(c.i, c.j);
-        const std::string where = std::to_string(c.n) + " x " + std::to_string(c.n) + ", cell (" + std::to_string(c.i) +
-                                  ", " + std::to_string(c.j) + ")";
-        fixture::CameraPtr camera = fixture::MakeCamera(hall.GetCell(0, 0), c.position, c.yaw);
-        camera->SetPass(VisibilityPass::Exact);
-        camera->UpdateVisibility();
-        ASSERT_TRUE(Has(CellsInPicture(*camera, hall, 300), lost)) << where;
-        EXPECT_TRUE(Has(camera->m_VisitedCells, lost)) << where;
-        Rules old;
-        old.pass = VisibilityPass::Exact;
-        old.repeatedPoints = true;
-        EXPECT_FALSE(Has(Reference(*camera, old).visited, lost)) << "old rule, " << where;
     }
 }
