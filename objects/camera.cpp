@@ -312,28 +312,6 @@ bool Camera::IsInsidePortals(const XVector& point) const
     return true;
 }
 
-bool Camera::IsOnPath(const Cell* cell) const
-{
-    if (cell == m_pCell)
-        return true;
-    for (size_t depth = 0; depth < m_nDepth; ++depth)
-    {
-        if (m_VisitFrames[depth].m_pCell == cell)
-            return true;
-    }
-    return false;
-}
-
-bool Camera::MayLookThrough(const Portal& portal) const
-{
-    // The designed pass takes the camera's facing direction at every depth: a
-    // portal whose normal runs clearly along it opens back toward the camera.
-    // The exact pass asks which side of the portal the eye is on.
-    if (m_Pass == VisibilityPass::Exact)
-        return portal.IsSeenFromFront(m_vPosition);
-    return portal.Faces(m_vPassForward);
-}
-
 bool Camera::IsPast(const Portal& portal, float distance, const XVector& point)
 {
     // Openings are paired when their centres are near, not only when they
@@ -357,6 +335,12 @@ void Camera::UpdateVisibility()
             m_VisibleObjects.push_back(object);
     }
     m_VisitedCells.push_back(m_pCell);
+    m_nCellWalks = 1;
+    if (m_Pass == VisibilityPass::Exact)
+    {
+        StartExactWalk();
+        m_CellMarks.Find(m_pCell).m_bOnPath = true;
+    }
 
     // The portals of the camera's own cell start from where the view's corner
     // rays meet the portal; deeper portals are classified against the volume
@@ -372,7 +356,12 @@ void Camera::UpdateVisibility()
         if (m_PortalView.GetPlaneCount() < kPolygonVolumePlanes)
             continue;
         g_PortalViewPoints.insert(g_PortalViewPoints.end(), m_ViewPoints.begin(), m_ViewPoints.end());
-        VisitCell(m_PortalView, next);
+        // Each portal of the camera's own cell is looked through once, and
+        // only from here: the exact pass keeps no cone of it.
+        if (m_Pass == VisibilityPass::Exact)
+            VisitCellExact(m_PortalView, next);
+        else
+            VisitCell(m_PortalView, next);
     }
 
     // A cell walked on several paths (the exact pass) may list an object
@@ -384,16 +373,19 @@ void Camera::UpdateVisibility()
 void Camera::VisitCell(const Frustum& frustum, Cell* cell)
 {
     assert(cell);
+    if (m_Pass == VisibilityPass::Exact)
+    {
+        if (m_nDepth == 0)
+            StartExactWalk();
+        VisitCellExact(frustum, cell);
+        return;
+    }
     // The designed pass enters each cell once, by the first path that reaches
     // it in depth-first order; this is also its only guard against cycles.
-    // The exact pass walks the cell again for every other path (another
-    // opening can show more of what lies beyond), but never twice on one
-    // path: a straight line of sight cannot come back into a convex cell.
-    const bool entered = HasVisitedCell(cell);
-    if (m_Pass == VisibilityPass::Exact ? IsOnPath(cell) : entered)
+    if (HasVisitedCell(cell))
         return;
-    if (!entered)
-        m_VisitedCells.push_back(cell);
+    m_VisitedCells.push_back(cell);
+    ++m_nCellWalks;
 
     for (SceneObject* object : cell->m_Objects)
     {
@@ -417,9 +409,11 @@ void Camera::VisitCell(const Frustum& frustum, Cell* cell)
         // the cell just left is one such, and the test is cheaper than the
         // portal's plane.
         Cell* next = portal->GetLinkedCell();
-        if (!next || (m_Pass == VisibilityPass::Exact ? IsOnPath(next) : HasVisitedCell(next)))
+        if (!next || HasVisitedCell(next))
             continue;
-        if (!MayLookThrough(*portal))
+        // The facing direction is taken at every depth: a portal whose
+        // normal runs clearly along it opens back toward the camera.
+        if (!portal->Faces(m_vPassForward))
             continue;
 
         switch (frustum.Classify(portal->m_Vertices))
@@ -444,6 +438,246 @@ void Camera::VisitCell(const Frustum& frustum, Cell* cell)
         VisitCell(frame.m_Through, next);
     }
 
+    --m_nDepth;
+}
+
+// The exact pass.
+//
+// Every volume that enters a cell is a cone from the eye (its planes after
+// the first all pass through the eye) cut by the plane of the opening it came
+// through. A ray from the eye that entered the cell stays on the cell's side
+// of that plane from then on, so what a walk from the cell can show is
+// decided by the cone alone. A later volume through the same opening whose
+// corner rays all lie inside a cone already walked through it shows nothing
+// new: it is skipped, and with it the whole walk behind it, which is where a
+// level with many paths to a cell spent its time (an open hall has
+// exponentially many). Volumes through different openings of a cell are not
+// compared: a ray from the eye enters a convex cell once, so they share no
+// ray. The test forgives only rounding: a corner may lie outside a plane by
+// kConeRounding of its distance from the eye plus the eye's from the origin
+// (for a corner as far from the eye as the eye is from the origin, under a
+// fiftieth of a pixel of the test bed's window); one that pokes out by more
+// is walked.
+//
+// What this does not follow is the widening of a volume to the whole outline
+// that an edge passes through (more than is seen): a smaller volume can be
+// widened where a larger one is clipped. Walking every path, such a widened
+// volume can enter a cell a little earlier than this pass does, or enter a
+// cell that only it reaches, through rays beyond those seen on the way.
+//
+// A walk through the whole of an opening covers it for the rest of the pass:
+// every later volume through it lies inside. Otherwise an opening keeps
+// kConesPerOpening cones, and a volume that lies in none of them when all
+// are taken walks, in its place, all of the opening inside the camera's own
+// volume, which covers the opening too: more than is seen where walls before
+// the opening hide part of it, never less, since all that is seen lies inside
+// the camera's volume. In an open hall, where nothing stands between the eye
+// and an opening, it is exactly what is seen through it. So no opening is
+// walked through more than kConesPerOpening + 1 times in a pass.
+namespace
+{
+    const float kConeRounding = 1e-5f;
+}
+
+template <typename T>
+void Camera::MarkTable<T>::StartPass()
+{
+    m_nUsed = 0;
+    if (++m_nPass == 0)
+    {
+        // The pass number went round: marks of an old pass could pass for
+        // this one's.
+        for (T& mark : m_Marks)
+            mark.m_nPass = 0;
+        m_nPass = 1;
+    }
+}
+
+template <typename T>
+T& Camera::MarkTable<T>::Find(const void* key)
+{
+    // Fibonacci hashing of the address, linear probing.
+    const auto home = [](const void* address, size_t mask) {
+        return size_t((uint64_t(reinterpret_cast<uintptr_t>(address)) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+    };
+    if (!m_Marks.empty())
+    {
+        const size_t mask = m_Marks.size() - 1;
+        for (size_t i = home(key, mask); m_Marks[i].m_nPass == m_nPass; i = (i + 1) & mask)
+        {
+            if (m_Marks[i].m_pKey == key)
+                return m_Marks[i];
+        }
+    }
+    if (2 * (m_nUsed + 1) > m_Marks.size())
+    {
+        std::vector<T> marks(std::max<size_t>(64, 2 * m_Marks.size()));
+        const size_t mask = marks.size() - 1;
+        for (const T& mark : m_Marks)
+        {
+            if (mark.m_nPass != m_nPass)
+                continue;
+            size_t i = home(mark.m_pKey, mask);
+            while (marks[i].m_nPass == m_nPass)
+                i = (i + 1) & mask;
+            marks[i] = mark;
+        }
+        m_Marks.swap(marks);
+    }
+    const size_t mask = m_Marks.size() - 1;
+    size_t i = home(key, mask);
+    while (m_Marks[i].m_nPass == m_nPass)
+        i = (i + 1) & mask;
+    T& mark = m_Marks[i];
+    mark = T();
+    mark.m_pKey = key;
+    mark.m_nPass = m_nPass;
+    ++m_nUsed;
+    return mark;
+}
+
+void Camera::StartExactWalk()
+{
+    m_CellMarks.StartPass();
+    m_OpeningMarks.StartPass();
+    m_ConePlanes.clear();
+    m_fEyeReach = Length(m_vPosition);
+    for (const Cell* cell : m_VisitedCells)
+        m_CellMarks.Find(cell).m_bEntered = true;
+}
+
+bool Camera::ConeHolds(uint32_t first, uint32_t count, const PointList& outline) const
+{
+    for (const XVector& point : outline)
+    {
+        // A plane distance rounds off in proportion to the coordinates met.
+        const float rounding = kConeRounding * (Length(point - m_vPosition) + m_fEyeReach);
+        for (uint32_t i = first; i < first + count; ++i)
+        {
+            if (m_ConePlanes[i].Distance(point) < -rounding)
+                return false;
+        }
+    }
+    return true;
+}
+
+Camera::Onward Camera::ChooseOnward(OpeningMark& opening, const PointList& outline, bool whole)
+{
+    for (uint32_t i = 0; i < opening.m_nCones; ++i)
+    {
+        if (ConeHolds(opening.m_aFirstPlane[i], opening.m_aPlaneCount[i], outline))
+            return Onward::Nothing;
+    }
+    // Any later volume through the opening lies inside the one through all
+    // of it.
+    if (whole)
+    {
+        opening.m_bCovered = true;
+        return Onward::AsSeen;
+    }
+    if (opening.m_nCones == kConesPerOpening)
+    {
+        opening.m_bCovered = true;
+        return Onward::InView;
+    }
+    return Onward::AsSeen;
+}
+
+void Camera::RememberCone(OpeningMark& opening, const Frustum& through)
+{
+    assert(opening.m_nCones < kConesPerOpening && through.GetPlaneCount() > 0);
+    opening.m_aFirstPlane[opening.m_nCones] = uint32_t(m_ConePlanes.size());
+    opening.m_aPlaneCount[opening.m_nCones] = uint32_t(through.GetPlaneCount() - 1);
+    ++opening.m_nCones;
+    m_ConePlanes.insert(m_ConePlanes.end(), through.m_Planes.begin() + 1, through.m_Planes.end());
+}
+
+void Camera::VisitCellExact(const Frustum& frustum, Cell* cell)
+{
+    assert(cell);
+    {
+        CellMark& mark = m_CellMarks.Find(cell);
+        // Never twice on one path: a straight line of sight cannot come back
+        // into a convex cell.
+        if (mark.m_bOnPath)
+            return;
+        if (!mark.m_bEntered)
+        {
+            mark.m_bEntered = true;
+            m_VisitedCells.push_back(cell);
+        }
+        mark.m_bOnPath = true;
+    }
+    ++m_nCellWalks;
+
+    for (SceneObject* object : cell->m_Objects)
+    {
+        if (object->IsInFrustum(frustum))
+            m_VisibleObjects.push_back(object);
+    }
+
+    if (m_nDepth == m_VisitFrames.size())
+        m_VisitFrames.emplace_back();
+    VisitFrame& frame = m_VisitFrames[m_nDepth];
+    frame.m_pCell = cell;
+    ++m_nDepth;
+
+    for (const Portal* portal : cell->m_Portals)
+    {
+        Cell* next = portal->GetLinkedCell();
+        if (!next)
+            continue;
+        // The eye's side of the portal decides whether it can be looked
+        // through, whatever the facing direction; the eye stands still for
+        // the whole pass, so the portal's plane is asked once. The way back
+        // to the cell just left is behind the eye, so it goes here too.
+        OpeningMark& opening = m_OpeningMarks.Find(portal);
+        if (opening.m_nFront < 0)
+            opening.m_nFront = portal->IsSeenFromFront(m_vPosition) ? 1 : 0;
+        if (opening.m_nFront == 0 || opening.m_bCovered || m_CellMarks.Find(next).m_bOnPath)
+            continue;
+
+        const PointList* outline = &portal->m_Vertices;
+        bool whole = true;
+        switch (frustum.Classify(portal->m_Vertices))
+        {
+        case OutlineClass::Inside:
+        case OutlineClass::EdgeThrough:
+            // An edge through the volume is taken as the whole outline in
+            // view: more than is seen, never less.
+            break;
+        case OutlineClass::Straddling:
+        case OutlineClass::Surrounds:
+            // A clip that degenerates below a triangle leaves no opening.
+            frustum.Clip(frame.m_Clipped, portal->m_Vertices);
+            if (frame.m_Clipped.size() < 3)
+                continue;
+            outline = &frame.m_Clipped;
+            whole = false;
+            break;
+        case OutlineClass::Outside:
+            continue;
+        }
+        switch (ChooseOnward(opening, *outline, whole))
+        {
+        case Onward::Nothing:
+            continue;
+        case Onward::AsSeen:
+            frame.m_Through.FromPolygon(m_vPosition, *outline);
+            if (!whole)
+                RememberCone(opening, frame.m_Through);
+            break;
+        case Onward::InView:
+            m_ViewFrustum.Clip(frame.m_Clipped, portal->m_Vertices);
+            if (frame.m_Clipped.size() < 3)
+                continue;
+            frame.m_Through.FromPolygon(m_vPosition, frame.m_Clipped);
+            break;
+        }
+        VisitCellExact(frame.m_Through, next);
+    }
+
+    m_CellMarks.Find(cell).m_bOnPath = false;
     --m_nDepth;
 }
 

@@ -63,8 +63,10 @@ public:
     // The recursive step: enters cell (listed once per pass) with the
     // volume that reaches it and follows the portals that volume sees. The
     // designed pass walks a cell only on the first path that reaches it; the
-    // exact pass walks it again on every other path, but never on a path
-    // that already went through it.
+    // exact pass walks it again on another path when that path can show
+    // something the earlier ones did not (see camera.cpp), but never on a
+    // path that already went through it. Called from outside a pass, the
+    // exact pass starts its marks afresh, the cells already listed entered.
     void VisitCell(const Frustum& frustum, Cell* cell);
     // Lines to the view points, then the entered cells, then the visible
     // objects' render parts.
@@ -72,6 +74,10 @@ public:
 
     bool HasVisibleObject(SceneObject* object) const;
     bool HasVisitedCell(Cell* cell) const;
+    // How many times the last pass walked a cell (went through its objects
+    // and portals), the camera's own cell included: once per entered cell in
+    // the designed pass, once per path followed in the exact pass.
+    size_t GetCellWalks() const { return m_nCellWalks; }
 
     // Which pass UpdateVisibility runs; the designed pass unless set.
     void SetPass(VisibilityPass pass) { m_Pass = pass; }
@@ -104,11 +110,11 @@ private:
     // Whether point is on the inner side of every portal of the camera's cell
     // (or in the gap between one and its twin).
     bool IsInsidePortals(const XVector& point) const;
-    // Whether the walk now under way went through cell to get where it is
-    // (the camera's own cell included).
-    bool IsOnPath(const Cell* cell) const;
-    // Whether the portal can be looked through from this pass's point of view.
-    bool MayLookThrough(const Portal& portal) const;
+    // The exact pass's step, as VisitCell; the pass's marks must be started.
+    void VisitCellExact(const Frustum& frustum, Cell* cell);
+    // Starts the exact pass's marks afresh: the cells already listed
+    // entered, none on the path, nothing seen through any opening.
+    void StartExactWalk();
     // Whether point, at distance from the plane of a portal of the camera's
     // cell, has left the cell through it: behind its plane, and not in the
     // gap before its twin's (two paired openings need not quite meet).
@@ -146,6 +152,70 @@ private:
     };
     std::deque<VisitFrame> m_VisitFrames;
     size_t m_nDepth = 0;
+    size_t m_nCellWalks = 0; // in the pass under way or the last one
+
+    // What the exact pass knows, during one pass, of a cell or of an opening
+    // (a portal looked through, keyed by the portal of the cell looked out
+    // of). Marks live in open-addressed tables found by address; a new pass
+    // number empties a table without touching it, so that a warm pass
+    // allocates nothing.
+    struct Mark
+    {
+        const void* m_pKey = nullptr;
+        uint32_t m_nPass = 0; // the pass the mark belongs to; others are empty
+    };
+    template <typename T>
+    class MarkTable
+    {
+    public:
+        void StartPass();
+        // The mark of key in this pass, a fresh one when it has none yet. A
+        // fresh mark can move the others: hold no reference across a Find.
+        T& Find(const void* key);
+
+    private:
+        std::vector<T> m_Marks; // a power of two in size, at most half full
+        size_t m_nUsed = 0;
+        uint32_t m_nPass = 0;
+    };
+    struct CellMark : Mark
+    {
+        bool m_bEntered = false; // listed in m_VisitedCells
+        bool m_bOnPath = false;  // the walk under way went through it
+    };
+    // The volumes walked through an opening in this pass are kept as their
+    // planes through the eye (the opening's own plane left out), at most
+    // kConesPerOpening of them; past that, or once the whole opening was
+    // walked, it is covered and shows nothing new.
+    static const uint32_t kConesPerOpening = 2;
+    struct OpeningMark : Mark
+    {
+        int8_t m_nFront = -1; // the eye in front of the portal: 1, behind: 0, not asked yet: -1
+        bool m_bCovered = false;
+        uint32_t m_nCones = 0;
+        uint32_t m_aFirstPlane[kConesPerOpening] = {};
+        uint32_t m_aPlaneCount[kConesPerOpening] = {};
+    };
+    // How the exact pass goes on through an opening with a new volume.
+    enum class Onward
+    {
+        Nothing, // the volume shows nothing an earlier one did not: skip it
+        AsSeen,  // walk the volume as it is
+        InView,  // walk everything of the opening inside the camera's volume
+    };
+    // Decides for the volume from the eye through outline (the whole opening
+    // when whole), and marks the opening covered when the walk about to start
+    // leaves nothing for later volumes to show.
+    Onward ChooseOnward(OpeningMark& opening, const PointList& outline, bool whole);
+    // Whether every point of outline lies inside the cone whose planes are
+    // m_ConePlanes[first, first + count), up to rounding.
+    bool ConeHolds(uint32_t first, uint32_t count, const PointList& outline) const;
+    // Keeps the planes through the eye of a volume walked through opening.
+    void RememberCone(OpeningMark& opening, const Frustum& through);
+    MarkTable<CellMark> m_CellMarks;
+    MarkTable<OpeningMark> m_OpeningMarks;
+    std::vector<Plane> m_ConePlanes; // of the cones the opening marks keep, this pass
+    float m_fEyeReach = 0.0f;        // the eye's distance from the origin, which plane distances round off with
     VisibilityPass m_Pass = VisibilityPass::Designed;
     XVector m_vPassForward;               // facing direction, taken at the outermost VisitCell
     mutable XEulerAngles m_RotatedAngles; // the angles m_Rotation was built from

@@ -2,7 +2,8 @@
 // turning, climbing down, two spheres, through the first doorway) replayed
 // through the frame step must end where the live program's replay ended, to
 // the bit (walk.final is the program's frame trace line for the last recorded
-// frame), and give the same figures every run but for the times.
+// frame), whichever pass it runs, and give the same figures every run but for
+// the times.
 #include "timedemo.h"
 
 #include "app/framestep.h"
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -47,12 +49,12 @@ namespace
         return line;
     }
 
-    std::string Capture(void (*write)(FILE*, const TimedemoResult&), const TimedemoResult& result)
+    std::string Capture(const std::function<void(FILE*)>& write)
     {
         char* text = nullptr;
         size_t size = 0;
         FILE* out = open_memstream(&text, &size);
-        write(out, result);
+        write(out);
         std::fclose(out);
         const std::string captured(text, size);
         std::free(text);
@@ -122,7 +124,7 @@ TEST(Timedemo, JsonHasExactlyTheListedKeys)
 {
     TimedemoResult result;
     ASSERT_TRUE(RunTimedemo(kReplay, kLevel, result));
-    const std::string json = Capture(WriteTimedemoJson, result);
+    const std::string json = Capture([&](FILE* out) { WriteTimedemoJson(out, result); });
     std::vector<std::string> keys;
     const std::regex key("\"([a-z_0-9]+)\":");
     for (std::sregex_iterator it(json.begin(), json.end(), key), end; it != end; ++it)
@@ -148,6 +150,86 @@ TEST(Timedemo, JsonHasExactlyTheListedKeys)
     EXPECT_EQ(keys, expected) << json;
     EXPECT_NE(json.find("\"frames\": " + std::to_string(result.m_Frames.size()) + ","), std::string::npos);
     EXPECT_NE(json.find("\"final_position\": [-5.82623911, 2.37439585, 0.385139883]"), std::string::npos) << json;
+}
+
+TEST(Timedemo, TheExactPassLooksAlongTheSameWalk)
+{
+    // The pass only looks: the walk, its frames and where it ends are the
+    // designed pass's, and the cells entered show that the other pass ran.
+    TimedemoResult designed, exact;
+    ASSERT_TRUE(RunTimedemo(kReplay, kLevel, designed));
+    ASSERT_TRUE(RunTimedemo(kReplay, kLevel, exact, VisibilityPass::Exact));
+    EXPECT_EQ(designed.m_Pass, VisibilityPass::Designed);
+    EXPECT_EQ(exact.m_Pass, VisibilityPass::Exact);
+    ASSERT_EQ(exact.m_Frames.size(), designed.m_Frames.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < exact.m_Frames.size(); ++i)
+    {
+        ASSERT_EQ(exact.m_Frames[i].m_fFrameTime, designed.m_Frames[i].m_fFrameTime) << "frame " << i;
+        differ += exact.m_Frames[i].m_nCells != designed.m_Frames[i].m_nCells;
+    }
+    EXPECT_GT(differ, 0u);
+    EXPECT_EQ(exact.m_vFinalPosition.x, designed.m_vFinalPosition.x);
+    EXPECT_EQ(exact.m_vFinalPosition.y, designed.m_vFinalPosition.y);
+    EXPECT_EQ(exact.m_vFinalPosition.z, designed.m_vFinalPosition.z);
+    EXPECT_EQ(exact.m_fFinalYaw, designed.m_fFinalYaw);
+    EXPECT_EQ(exact.m_nFinalCell, designed.m_nFinalCell);
+}
+
+TEST(Timedemo, TheReportsNameThePassOnlyWhenAsked)
+{
+    TimedemoResult result;
+    ASSERT_TRUE(RunTimedemo(kReplay, kLevel, result, VisibilityPass::Exact));
+    const std::string table = Capture([&](FILE* out) { WriteTimedemoTable(out, "walk.rpy", "level.mod", result); });
+    const std::string named =
+        Capture([&](FILE* out) { WriteTimedemoTable(out, "walk.rpy", "level.mod", result, true); });
+    const size_t header = table.find('\n') + 1;
+    EXPECT_EQ(named, table.substr(0, header) + "  visibility pass             exact\n" + table.substr(header));
+    EXPECT_EQ(table.find("visibility pass"), std::string::npos) << table;
+
+    const std::string json = Capture([&](FILE* out) { WriteTimedemoJson(out, result); });
+    const std::string namedJson = Capture([&](FILE* out) { WriteTimedemoJson(out, result, true); });
+    EXPECT_EQ(namedJson, "{\"pass\": \"exact\", " + json.substr(1));
+    EXPECT_EQ(json.find("\"pass\""), std::string::npos) << json;
+}
+
+TEST(Timedemo, TakesThePassFromTheCommandLine)
+{
+    const char* const refused = "quorlin-bench timedemo: --pass wants designed or exact\n";
+    const struct
+    {
+        std::vector<const char*> words; // after "timedemo"
+        int status;
+        const char* out;    // found on standard output
+        const char* notOut; // not found there
+        const char* err;    // all of standard error when the run fails
+    } cases[] = {
+        {{kReplay, kLevel, "--pass", "exact"}, 0, "\n  visibility pass             exact\n", "{", ""},
+        {{kReplay, kLevel, "--json", "--pass", "designed"}, 0, "{\"pass\": \"designed\", ", "visibility", ""},
+        {{kReplay, kLevel}, 0, "\n  frames ", "visibility pass", ""},
+        {{kReplay, kLevel, "--json"}, 0, "{\"frames\": ", "\"pass\"", ""},
+        {{kReplay, kLevel, "--pass", "fast"}, 2, "", "timedemo", refused},
+        {{kReplay, kLevel, "--pass"}, 2, "", "timedemo", refused},
+    };
+    const std::string notice = std::string("Replay finished: no more recorded frames in ") + kReplay + "\n";
+    for (const auto& c : cases)
+    {
+        std::vector<char*> argv;
+        for (const char* word : c.words)
+            argv.push_back(const_cast<char*>(word));
+        std::string where;
+        for (size_t i = 2; i < c.words.size(); ++i)
+            where += std::string(" ") + c.words[i];
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int status = RunTimedemoCommand(int(argv.size()), argv.data());
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, c.status) << where;
+        EXPECT_NE(out.find(c.out), std::string::npos) << where << ": " << out;
+        EXPECT_EQ(out.find(c.notOut), std::string::npos) << where << ": " << out;
+        EXPECT_EQ(err, c.status == 0 ? notice : c.err) << where;
+    }
 }
 
 TEST(Timedemo, FramesFileHasOneRowPerFrame)

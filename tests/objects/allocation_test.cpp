@@ -56,8 +56,10 @@ namespace
 
 TEST(VisibilityPass, AWarmPassAllocatesNothing)
 {
+    // The open hall has many paths to most cells: the exact pass keeps marks
+    // of many cells and openings and walks cells again.
     fixture::WindowSize window(Viewer::kWindowSize, Viewer::kWindowSize);
-    for (const char* level : {"shipped", "open-plan"})
+    for (const char* level : {"shipped", "open-plan", "open hall"})
     {
         std::vector<Cell> cells;
         if (std::string(level) == "shipped")
@@ -65,7 +67,8 @@ TEST(VisibilityPass, AWarmPassAllocatesNothing)
         else
         {
             std::string error;
-            ASSERT_TRUE(testlevel::Build(MakeOpenPlanLevel(), cells, error)) << error;
+            const BoxLevel box = std::string(level) == "open-plan" ? MakeOpenPlanLevel() : MakeOpenHallLevel(8, 8);
+            ASSERT_TRUE(testlevel::Build(box, cells, error)) << error;
         }
         for (VisibilityPass pass : {VisibilityPass::Designed, VisibilityPass::Exact})
         {

@@ -150,6 +150,52 @@ namespace fixture
         return boxes;
     }
 
+    Hall::Hall(size_t count) : m_nCount(count), m_Cells(count * count)
+    {
+        const Side sides[] = {X_MIN, X_MAX, Z_MAX, Z_MIN};
+        for (size_t j = 0; j < count; ++j)
+        {
+            for (size_t i = 0; i < count; ++i)
+            {
+                const float x = float(i), z = -float(j);
+                const XVector lo(x, 0, z, 1), hi(x + 1, 1, z + 1, 1);
+                Cell& cell = *GetCell(i, j);
+                for (int bits = 0; bits < 8; ++bits)
+                    cell.m_Vertices.push_back(Corner(lo, hi, bits));
+                for (Side side : {Y_MIN, Y_MAX})
+                {
+                    Polygon face;
+                    for (int corner : SideCorners(lo, hi, side))
+                        face.m_Indices.push_back(uint16_t(corner));
+                    face.m_Plane.FromPoints(cell.m_Vertices[face.m_Indices[0]], cell.m_Vertices[face.m_Indices[1]],
+                                            cell.m_Vertices[face.m_Indices[2]]);
+                    cell.m_Polygons.push_back(face);
+                }
+                for (Side side : sides)
+                {
+                    cell.m_Portals.push_back(MakePortal(SideOutline(lo, hi, side)).release());
+                    cell.m_Portals.back()->m_pCell = &cell;
+                }
+            }
+        }
+        // Portals in the order of `sides`: east of (i, j) meets west of
+        // (i + 1, j), and north of (i, j) meets south of (i, j + 1).
+        auto pair = [](Portal* a, Portal* b) {
+            a->m_pTwin = b;
+            b->m_pTwin = a;
+        };
+        for (size_t j = 0; j < count; ++j)
+        {
+            for (size_t i = 0; i < count; ++i)
+            {
+                if (i + 1 < count)
+                    pair(GetCell(i, j)->m_Portals[1], GetCell(i + 1, j)->m_Portals[0]);
+                if (j + 1 < count)
+                    pair(GetCell(i, j)->m_Portals[3], GetCell(i, j + 1)->m_Portals[2]);
+            }
+        }
+    }
+
     BuiltLevel::BuiltLevel(const BoxLevel& level)
     {
         std::string error;

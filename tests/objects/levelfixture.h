@@ -98,4 +98,25 @@ namespace fixture
     // count x count unit cubes in the xz plane, every inner side open:
     // cell (i, j) spans x in [i, i + 1] and z in [-j, 1 - j].
     std::vector<Box> Grid(size_t count);
+
+    // An open hall of count x count unit cubes laid out as Grid's, with no
+    // walls at all: each cell has only its floor and ceiling, and an opening
+    // on every side (X_MIN, X_MAX, Z_MAX, Z_MIN, in that order) linked by hand
+    // to the neighbour's. The openings round the hall's edge have no cell
+    // behind them. Built and linked by hand, so that the tests of the pass
+    // do not hang on how the level build finds the openings of a cell with
+    // no walls.
+    class Hall
+    {
+    public:
+        explicit Hall(size_t count);
+        Hall(const Hall&) = delete;
+        Hall& operator=(const Hall&) = delete;
+
+        Cell* GetCell(size_t i, size_t j) { return &m_Cells[j * m_nCount + i]; }
+
+        size_t m_nCount;
+        // Sized once: portals and objects point into it.
+        std::vector<Cell> m_Cells;
+    };
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <random>
@@ -54,6 +55,7 @@ namespace
         std::vector<SceneObject*> visible;
         std::vector<XVector> viewPoints;
         Rules rules;
+        size_t walks = 1; // cells walked, the camera's own cell included
 
         void Visit(Camera& camera, const Frustum& frustum, Cell* cell, std::vector<Cell*> path)
         {
@@ -63,6 +65,7 @@ namespace
             if (std::find(path.begin(), path.end(), cell) != path.end())
                 return;
             path.push_back(cell);
+            ++walks;
             if (!entered)
                 visited.push_back(cell);
             for (SceneObject* object : cell->m_Objects)
@@ -152,6 +155,55 @@ namespace
     bool Has(const std::vector<Cell*>& cells, const Cell* cell)
     {
         return std::find(cells.begin(), cells.end(), cell) != cells.end();
+    }
+
+    std::vector<Cell*> SortedCells(std::vector<Cell*> cells)
+    {
+        std::sort(cells.begin(), cells.end(), std::less<Cell*>());
+        return cells;
+    }
+
+    // A point of cell (i, j) of an open hall, margin (a share of the cell's
+    // side) off its sides, floor and ceiling.
+    XVector InHallCell(std::mt19937& random, size_t i, size_t j, float margin)
+    {
+        std::uniform_real_distribution<float> inside(margin, 1.0f - margin);
+        return P(float(i) + inside(random), inside(random), -float(j) + inside(random));
+    }
+
+    // The cells whose floor or ceiling a grid of samples x samples pixels
+    // of the camera's picture shows, in an open hall: the ray through a
+    // pixel's centre meets the floor or the ceiling once, and nothing else
+    // stands in its way. Hits nearer than the near plane are not drawn.
+    std::vector<Cell*> CellsInPicture(Camera& camera, fixture::Hall& hall, int samples)
+    {
+        const XVector forward = camera.GetForward();
+        const XVector up = camera.GetUp();
+        const XVector right = Cross(forward, up);
+        const float height = std::tan(camera.m_fFov / 360.0f * 3.14159265f);
+        const float width = height * camera.GetAspect();
+        const XVector& eye = camera.m_vPosition;
+        const float size = float(hall.m_nCount);
+        std::vector<Cell*> cells;
+        for (int row = 0; row < samples; ++row)
+        {
+            for (int column = 0; column < samples; ++column)
+            {
+                const float across = (2.0f * (float(column) + 0.5f) / float(samples) - 1.0f) * width;
+                const float upward = (1.0f - 2.0f * (float(row) + 0.5f) / float(samples)) * height;
+                const XVector ray = forward + right * across + up * upward;
+                if (ray.y == 0.0f)
+                    continue;
+                const float along = ((ray.y < 0.0f ? 0.0f : 1.0f) - eye.y) / ray.y;
+                const float x = eye.x + ray.x * along, z = eye.z + ray.z * along;
+                if (along < camera.m_fNear || !(x >= 0.0f && x < size && z <= 1.0f && z > 1.0f - size))
+                    continue;
+                Cell* cell = hall.GetCell(size_t(x), size_t(1.0f - z));
+                if (!Has(cells, cell))
+                    cells.push_back(cell);
+            }
+        }
+        return cells;
     }
 
     // The camera's results equal the literal pass's, view points bit for bit.
@@ -557,5 +609,141 @@ TEST(Traversal, MatchesTheLiteralPassOnRandomCameras)
         }
         for (Cell& cell : cells)
             cell.m_Objects.clear();
+    }
+}
+
+TEST(Traversal, InAnOpenHallTheExactPassEntersWhatWalkingEveryPathEnters)
+{
+    // Cells open on all four sides: a far cell is reached on many paths, the
+    // volumes through one opening share corner rays and nest, and portal
+    // corners lie on the planes of earlier volumes. The exact pass walks a
+    // cell again only for a volume that pokes out of those walked through the
+    // same opening; walking every path enters the same cells and lists the
+    // same objects. Walking every path, a volume widened to a whole opening
+    // can reach a cell a little earlier, so the cells are compared as sets.
+    fixture::WindowSize window(600, 600);
+    std::mt19937 random(20240612);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (size_t n : {3, 5})
+    {
+        fixture::Hall hall(n);
+        std::vector<std::unique_ptr<SceneObject>> objects;
+        for (size_t j = 0; j < n; ++j)
+        {
+            for (size_t i = 0; i < n; ++i)
+            {
+                objects.emplace_back(new Sphere(hall.GetCell(i, j), InHallCell(random, i, j, 0.0f)));
+                objects.back()->SetRadius(0.02f + 0.2f * unit(random));
+                objects.emplace_back(new SceneObject(hall.GetCell(i, j)));
+                objects.back()->GetObjectType() = OBJ_POINT;
+                objects.back()->GetPosition() = InHallCell(random, i, j, 0.0f);
+            }
+        }
+        fixture::CameraPtr camera = fixture::MakeCamera(hall.GetCell(0, 0), P(0.5f, 0.5f, 0.5f), 0.0f);
+        camera->SetPass(VisibilityPass::Exact);
+        Rules rules;
+        rules.pass = VisibilityPass::Exact;
+        size_t walks = 0, literalWalks = 0;
+        for (int trial = 0; trial < 2000; ++trial)
+        {
+            const size_t i = random() % n, j = random() % n;
+            camera->PlaceAt(hall.GetCell(i, j), InHallCell(random, i, j, 0.02f), 360.0f * unit(random));
+            camera->UpdateVisibility();
+            const Reference expected(*camera, rules);
+            const std::string where =
+                std::to_string(n) + " x " + std::to_string(n) + ", trial " + std::to_string(trial);
+            ASSERT_EQ(SortedCells(camera->m_VisitedCells), SortedCells(expected.visited)) << where;
+            ASSERT_EQ(camera->m_VisibleObjects, expected.visible) << where;
+            ASSERT_PRED_FORMAT2(SamePoints, g_PortalViewPoints, expected.viewPoints) << where;
+            walks += camera->GetCellWalks();
+            literalWalks += expected.walks;
+        }
+        EXPECT_LT(walks, literalWalks) << "the exact pass skips volumes that show nothing new";
+        for (Cell& cell : hall.m_Cells)
+            cell.m_Objects.clear();
+    }
+}
+
+TEST(Traversal, AnOpenHallIsWalkedAFewTimesPerCellNotOncePerPath)
+{
+    // From a corner looking along the diagonal the whole hall is in view, and
+    // the paths to its far cells grow exponentially with its size. The exact
+    // pass walks a cell at most three times for each of the two openings the
+    // eye can see it through.
+    fixture::WindowSize window(600, 600);
+    Rules rules;
+    rules.pass = VisibilityPass::Exact;
+    for (size_t n : {8, 12, 16, 20})
+    {
+        fixture::Hall hall(n);
+        fixture::CameraPtr corner = fixture::MakeCamera(hall.GetCell(0, 0), P(0.5f, 0.5f, 0.5f), -45.0f);
+        corner->SetPass(VisibilityPass::Exact);
+        corner->UpdateVisibility();
+        const Reference literal(*corner, rules);
+        ASSERT_EQ(corner->m_VisitedCells.size(), n * n);
+        EXPECT_EQ(SortedCells(corner->m_VisitedCells), SortedCells(literal.visited)) << n;
+        EXPECT_LE(corner->GetCellWalks(), 6 * n * n) << n;
+        if (n == 20)
+        {
+            EXPECT_GT(literal.walks, 100 * n * n) << "walking every path";
+        }
+    }
+
+    fixture::Hall hall(24);
+    std::mt19937 random(24);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    fixture::CameraPtr camera = fixture::MakeCamera(hall.GetCell(0, 0), P(0.5f, 0.5f, 0.5f), -45.0f);
+    camera->SetPass(VisibilityPass::Exact);
+    size_t deepest = 0;
+    for (int trial = 0; trial < 300; ++trial)
+    {
+        if (trial > 0)
+        {
+            const size_t i = random() % 24, j = random() % 24;
+            camera->PlaceAt(hall.GetCell(i, j), InHallCell(random, i, j, 0.02f), 360.0f * unit(random));
+        }
+        camera->UpdateVisibility();
+        const size_t entered = camera->m_VisitedCells.size();
+        EXPECT_LE(camera->GetCellWalks(), 6 * entered) << "trial " << trial;
+        deepest = std::max(deepest, entered);
+    }
+    EXPECT_EQ(deepest, 24u * 24u) << "the corner sees the whole hall";
+}
+
+TEST(Traversal, TheExactPassEntersEveryCellThePictureOfAnOpenHallShows)
+{
+    // Nothing stands in an open hall but its floor and ceiling, so what each
+    // pixel shows can be worked out directly. The placements keep a tenth of
+    // a cell off every opening: nearer than the near plane, the view through
+    // an opening of the camera's own cell is cut at the near plane, which can
+    // lose a sliver at the edge of the picture.
+    fixture::WindowSize window(600, 600);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (size_t n : {5, 12, 24})
+    {
+        fixture::Hall hall(n);
+        fixture::CameraPtr camera = fixture::MakeCamera(hall.GetCell(0, 0), P(0.5f, 0.5f, 0.5f), 0.0f);
+        size_t designedMissed = 0;
+        for (int trial = 0; trial < 150; ++trial)
+        {
+            const size_t i = random() % n, j = random() % n;
+            camera->PlaceAt(hall.GetCell(i, j), InHallCell(random, i, j, 0.1f), 360.0f * unit(random));
+            const std::vector<Cell*> seen = CellsInPicture(*camera, hall, 150);
+            camera->SetPass(VisibilityPass::Exact);
+            camera->UpdateVisibility();
+            for (Cell* cell : seen)
+            {
+                ASSERT_TRUE(Has(camera->m_VisitedCells, cell))
+                    << n << " x " << n << ", trial " << trial << ": cell " << (cell - hall.m_Cells.data());
+            }
+            camera->SetPass(VisibilityPass::Designed);
+            camera->UpdateVisibility();
+            designedMissed +=
+                std::any_of(seen.begin(), seen.end(), [&](Cell* cell) { return !Has(camera->m_VisitedCells, cell); });
+        }
+        // The check has teeth: walking each cell on the first path only, the
+        // designed pass misses cells the picture shows.
+        EXPECT_GT(designedMissed, 10u) << n << " x " << n;
     }
 }

@@ -2,7 +2,7 @@
 // size) and the micro-benchmarks of the per-frame visibility pass and the
 // geometry under it, on the shipped level and on generated grids of rooms.
 //
-//   build/quorlin-bench timedemo REPLAY [LEVEL] [--json] [--frames FILE.csv]
+//   build/quorlin-bench timedemo REPLAY [LEVEL] [--pass designed|exact] [--json] [--frames FILE.csv]
 //   build/quorlin-bench levels [--json] [--max-cells N]
 //   build/quorlin-bench [--pass designed|exact|both] [--benchmark_filter=...] [--benchmark_repetitions=N]
 //
@@ -232,11 +232,12 @@ namespace
 {
     void PrintUsage()
     {
-        std::printf("usage: quorlin-bench timedemo REPLAY [LEVEL] [--json] [--frames FILE.csv]\n"
-                    "       quorlin-bench levels [--json] [--max-cells N]\n"
-                    "       quorlin-bench [--pass designed|exact|both] [--benchmark_filter=REGEX] "
-                    "[--benchmark_repetitions=N] [...]\n"
-                    "Google Benchmark's options:\n");
+        std::printf(
+            "usage: quorlin-bench timedemo REPLAY [LEVEL] [--pass designed|exact] [--json] [--frames FILE.csv]\n"
+            "       quorlin-bench levels [--json] [--max-cells N]\n"
+            "       quorlin-bench [--pass designed|exact|both] [--benchmark_filter=REGEX] "
+            "[--benchmark_repetitions=N] [...]\n"
+            "Google Benchmark's options:\n");
         benchmark::PrintDefaultHelp();
     }
 }

@@ -108,14 +108,17 @@ namespace
 
     int Usage()
     {
-        std::fprintf(stderr, "usage: quorlin-bench timedemo REPLAY [LEVEL] [--json] [--frames FILE.csv]\n");
+        std::fprintf(
+            stderr,
+            "usage: quorlin-bench timedemo REPLAY [LEVEL] [--pass designed|exact] [--json] [--frames FILE.csv]\n");
         return 2;
     }
 }
 
-bool RunTimedemo(const char* replayFile, const char* levelFile, TimedemoResult& result)
+bool RunTimedemo(const char* replayFile, const char* levelFile, TimedemoResult& result, VisibilityPass pass)
 {
     result = TimedemoResult();
+    result.m_Pass = pass;
     Session session;
     if (!LoadLevel(levelFile, g_Cells))
         return false;
@@ -125,6 +128,7 @@ bool RunTimedemo(const char* replayFile, const char* levelFile, TimedemoResult& 
     g_nWindowWidth = Viewer::kWindowSize;
     g_nWindowHeight = Viewer::kWindowSize;
     Camera* camera = CreateCamera();
+    camera->SetPass(pass);
     StartPlace start;
     std::string note, error;
     if (!ChooseStart(g_Cells, ShellOptions(), start, note, error))
@@ -173,11 +177,14 @@ bool RunTimedemo(const char* replayFile, const char* levelFile, TimedemoResult& 
     return true;
 }
 
-void WriteTimedemoTable(FILE* out, const char* replayFile, const char* levelFile, const TimedemoResult& result)
+void WriteTimedemoTable(FILE* out, const char* replayFile, const char* levelFile, const TimedemoResult& result,
+                        bool namePass)
 {
     const Figures f = FiguresOf(result);
     const XVector& p = result.m_vFinalPosition;
     std::fprintf(out, "timedemo %s on %s\n", replayFile, levelFile);
+    if (namePass)
+        std::fprintf(out, "  visibility pass             %s\n", VisibilityPassName(result.m_Pass));
     std::fprintf(out, "  frames                      %zu\n", result.m_Frames.size());
     std::fprintf(out, "  cells entered per frame     mean %.2f  max %zu\n", f.m_Cells.m_fMean, f.m_Cells.m_nMax);
     std::fprintf(out, "  visible objects per frame   mean %.2f  max %zu\n", f.m_Objects.m_fMean, f.m_Objects.m_nMax);
@@ -190,12 +197,15 @@ void WriteTimedemoTable(FILE* out, const char* replayFile, const char* levelFile
                  result.m_fFinalYaw, result.m_nFinalCell);
 }
 
-void WriteTimedemoJson(FILE* out, const TimedemoResult& result)
+void WriteTimedemoJson(FILE* out, const TimedemoResult& result, bool namePass)
 {
     const Figures f = FiguresOf(result);
     const XVector& p = result.m_vFinalPosition;
+    std::fputc('{', out);
+    if (namePass)
+        std::fprintf(out, "\"pass\": \"%s\", ", VisibilityPassName(result.m_Pass));
     std::fprintf(out,
-                 "{\"frames\": %zu, \"cells_per_frame\": {\"mean\": %.6g, \"max\": %zu}, "
+                 "\"frames\": %zu, \"cells_per_frame\": {\"mean\": %.6g, \"max\": %zu}, "
                  "\"objects_per_frame\": {\"mean\": %.6g, \"max\": %zu}, \"portals_per_frame\": %.6g, "
                  "\"plane_evals_per_frame\": %.6g, "
                  "\"pass_ns\": {\"min\": %.0f, \"median\": %.1f, \"p99\": %.0f, \"max\": %.0f}, "
@@ -236,11 +246,22 @@ int RunTimedemoCommand(int argc, char** argv)
     const char* replay = nullptr;
     const char* level = "TestLevel.mod";
     const char* frames = nullptr;
-    bool json = false, haveLevel = false;
+    VisibilityPass pass = VisibilityPass::Designed;
+    bool json = false, haveLevel = false, namePass = false;
     for (int i = 0; i < argc; ++i)
     {
         if (std::strcmp(argv[i], "--json") == 0)
             json = true;
+        else if (std::strcmp(argv[i], "--pass") == 0)
+        {
+            if (i + 1 >= argc || !ParseVisibilityPass(argv[i + 1], pass))
+            {
+                std::fprintf(stderr, "quorlin-bench timedemo: --pass wants designed or exact\n");
+                return 2;
+            }
+            namePass = true;
+            ++i;
+        }
         else if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc)
             frames = argv[++i];
         else if (argv[i][0] == '-')
@@ -259,7 +280,7 @@ int RunTimedemoCommand(int argc, char** argv)
         return Usage();
 
     TimedemoResult result;
-    if (!RunTimedemo(replay, level, result))
+    if (!RunTimedemo(replay, level, result, pass))
         return 1;
     std::string error;
     if (frames && !WriteTimedemoFrames(frames, result, error))
@@ -268,8 +289,8 @@ int RunTimedemoCommand(int argc, char** argv)
         return 1;
     }
     if (json)
-        WriteTimedemoJson(stdout, result);
+        WriteTimedemoJson(stdout, result, namePass);
     else
-        WriteTimedemoTable(stdout, replay, level, result);
+        WriteTimedemoTable(stdout, replay, level, result, namePass);
     return 0;
 }

@@ -1,7 +1,7 @@
 // Timedemo: a recorded replay run through the program's own frame step
 // without a window, with what each frame's visibility pass cost.
 //
-//   quorlin-bench timedemo REPLAY [LEVEL] [--json] [--frames FILE.csv]
+//   quorlin-bench timedemo REPLAY [LEVEL] [--pass designed|exact] [--json] [--frames FILE.csv]
 //
 // The level (by default "TestLevel.mod" in the working folder) is built and
 // the camera set up and placed as the program does at start-up without
@@ -10,7 +10,7 @@
 // as after the program's first right click, and every recorded frame goes
 // through FrameStep: recorded frame times and actions, spheres dropped by L,
 // the pass. The camera ends where the live program's replay of the same file
-// ends, to the bit.
+// ends, to the bit, whichever pass it runs: the pass only looks.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "libmath/vector.h"
+#include "world/portal.h"
 
 struct TimedemoFrame
 {
@@ -35,17 +36,22 @@ struct TimedemoResult
     std::vector<TimedemoFrame> m_Frames;
     XVector m_vFinalPosition;
     float m_fFinalYaw = 0.0f;
-    size_t m_nFinalCell = 0; // index in the level's record order
+    size_t m_nFinalCell = 0;                          // index in the level's record order
+    VisibilityPass m_Pass = VisibilityPass::Designed; // the pass the camera ran
 };
 
 // Replays every recorded frame of replayFile on levelFile. False when the
 // level cannot be built or the replay cannot start: the level reader and the
 // playback manager have then said why in one line on standard error. Leaves no level, camera, controller or open file
 // behind.
-bool RunTimedemo(const char* replayFile, const char* levelFile, TimedemoResult& result);
+bool RunTimedemo(const char* replayFile, const char* levelFile, TimedemoResult& result,
+                 VisibilityPass pass = VisibilityPass::Designed);
 
-void WriteTimedemoTable(FILE* out, const char* replayFile, const char* levelFile, const TimedemoResult& result);
-void WriteTimedemoJson(FILE* out, const TimedemoResult& result);
+// The reports name the pass that ran only when namePass is set (the command
+// line chose one), so that a run without --pass writes what it always did.
+void WriteTimedemoTable(FILE* out, const char* replayFile, const char* levelFile, const TimedemoResult& result,
+                        bool namePass = false);
+void WriteTimedemoJson(FILE* out, const TimedemoResult& result, bool namePass = false);
 // One row per frame after a header row.
 bool WriteTimedemoFrames(const char* csvFile, const TimedemoResult& result, std::string& error);
 
