@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "tools/level/findings.h"
+#include "tools/level/output.h"
 #include "world/cell.h"
 #include "world/levelbuild.h"
 #include "world/portal.h"
@@ -218,7 +219,7 @@ namespace
         out << "usage: quorlin-level check FILE [--json]\n"
                "  One line per finding (FILE:LINE: cell N 'name': what is wrong), then a summary line.\n"
                "  --json   the same as one JSON document\n"
-               "  Exit status: 0 sound, 1 faults, 2 unreadable (or a usage error).\n";
+               "  Exit status: 0 sound, 1 faults, 2 unreadable (or a usage error, or the report cannot be written).\n";
     }
 }
 
@@ -325,7 +326,7 @@ int RunCheck(int argc, char** argv)
         if (arg == "--help")
         {
             PrintUsage(std::cout);
-            return 0;
+            return OutputWritten("quorlin-level check") ? 0 : 2;
         }
         if (arg == "--json")
             json = true;
@@ -343,5 +344,6 @@ int RunCheck(int argc, char** argv)
         PrintUsage(std::cerr);
         return 2;
     }
-    return CheckLevelFile(path, std::cout, json);
+    const int status = CheckLevelFile(path, std::cout, json);
+    return OutputWritten("quorlin-level check") ? status : 2;
 }

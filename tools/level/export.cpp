@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include "tools/level/output.h"
+
 namespace
 {
     const char* const kUsage = "usage: quorlin-level export FILE > level.obj\n";
@@ -51,7 +53,7 @@ int RunExport(int argc, char** argv)
                   << "Writes the level as a Wavefront OBJ scene on standard output: one object per cell,\n"
                      "faces counter-clockwise seen from outside, so that it opens in a 3D modelling tool.\n"
                      "`quorlin-level import` reads it back into the same cells.\n";
-        return 0;
+        return OutputWritten("quorlin-level export") ? 0 : 2;
     }
     if (argc != 2 || argv[1][0] == '-')
     {
@@ -66,6 +68,5 @@ int RunExport(int argc, char** argv)
         return 2;
     }
     WriteObj(std::cout, model);
-    std::cout.flush();
-    return std::cout ? 0 : 2;
+    return OutputWritten("quorlin-level export") ? 0 : 2;
 }

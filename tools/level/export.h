@@ -15,5 +15,5 @@
 void WriteObj(std::ostream& out, const LevelModel& model);
 
 // quorlin-level export FILE: the OBJ on standard output; 2 when the level
-// cannot be read.
+// cannot be read or the OBJ cannot be written.
 int RunExport(int argc, char** argv);

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "libutil/argnumber.h"
+#include "tools/level/output.h"
 #include "world/boxlevel.h"
 
 namespace
@@ -63,7 +64,7 @@ int RunGen(int argc, char** argv)
         if (std::strcmp(argv[i], "--help") == 0)
         {
             PrintUsage(std::cout);
-            return 0;
+            return OutputWritten("quorlin-level gen") ? 0 : 2;
         }
         else if (std::strcmp(argv[i], "--map") == 0)
         {
@@ -128,15 +129,19 @@ int RunGen(int argc, char** argv)
     if (mapOnly)
     {
         std::cout << level.DrawMap();
-        return 0;
+        return OutputWritten("quorlin-level gen") ? 0 : 1;
     }
     std::string error;
-    if (!level.Write(std::cout, error))
+    const bool made = level.Write(std::cout, error);
+    if (!OutputWritten("quorlin-level gen"))
+    {
+        return 1;
+    }
+    if (!made)
     {
         std::cerr << "quorlin-level gen: " << (error.empty() ? std::string("cannot write the level") : error) << "\n";
         return 1;
     }
-    std::cout.flush();
     if (map)
     {
         std::cerr << level.DrawMap();

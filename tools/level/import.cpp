@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "tools/level/check.h"
+#include "tools/level/output.h"
 #include "world/levelfile.h"
 
 namespace
@@ -398,8 +399,9 @@ int RunImport(int argc, char** argv)
                      "Faces are wound to face into their cell, start at a corner that spans a plane, and\n"
                      "edges are split where another face's corner lies on them. The level goes to standard\n"
                      "output; what was changed and the level check's findings go to standard error.\n"
-                     "Exit status: 0 sound, 1 the level has faults, 2 the OBJ gives no level.\n";
-        return 0;
+                     "Exit status: 0 sound, 1 the level has faults, 2 the OBJ gives no level or the level\n"
+                     "cannot be written.\n";
+        return OutputWritten("quorlin-level import") ? 0 : 2;
     }
     if (argc != 2 || argv[1][0] == '-')
     {
@@ -424,7 +426,12 @@ int RunImport(int argc, char** argv)
 
     std::ostringstream level;
     WriteImportedLevel(level, records);
-    std::cout << level.str() << std::flush;
+    std::cout << level.str();
+    // A level that never reached its file is no level: nothing to check.
+    if (!OutputWritten("quorlin-level import"))
+    {
+        return 2;
+    }
     std::cerr << "quorlin-level import: " << path << ": " << report.m_nCells << " cells, " << report.m_nFaces
               << " faces; turned " << report.m_nTurned << " faces to face into their cell, started "
               << report.m_nRestarted << " at another corner, split edges at " << report.m_nSplits

@@ -45,5 +45,6 @@ void WriteImportedLevel(std::ostream& out, const std::vector<MeshRecord>& record
 
 // quorlin-level import SCENE.obj: the level on standard output, what was
 // changed and the level check's findings on standard error. 0 when the level
-// is sound, 1 when the check finds faults, 2 when the OBJ gives no level.
+// is sound, 1 when the check finds faults, 2 when the OBJ gives no level or
+// the level cannot be written.
 int RunImport(int argc, char** argv);

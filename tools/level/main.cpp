@@ -12,6 +12,7 @@
 #include "tools/level/gen.h"
 #include "tools/level/import.h"
 #include "tools/level/map.h"
+#include "tools/level/output.h"
 
 namespace
 {
@@ -43,7 +44,7 @@ int main(int argc, char** argv)
     if (argc >= 2 && std::strcmp(argv[1], "--help") == 0)
     {
         PrintUsage(stdout);
-        return 0;
+        return OutputWritten("quorlin-level") ? 0 : 2;
     }
     if (argc >= 2)
     {

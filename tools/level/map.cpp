@@ -14,6 +14,7 @@
 #include "libutil/argnumber.h"
 #include "objects/camera.h"
 #include "objects/viewer.h"
+#include "tools/level/output.h"
 #include "world/cell.h"
 #include "world/levelbuild.h"
 #include "world/levelfile.h"
@@ -424,7 +425,7 @@ int RunMap(int argc, char** argv)
                      "view, the cells the test bed's visibility pass enters from there (shaded in the order\n"
                      "entered) and the lines to the first portals' view corners. YAW is in degrees, 0 faces\n"
                      "north, 90 west.\n";
-        return 0;
+        return OutputWritten("quorlin-level map") ? 0 : 2;
     }
     std::string level, outPath;
     bool haveCamera = false;

@@ -12,6 +12,7 @@
 #include "libcomponents/noderegistry.h"
 #include "libcomponents/scripthost.h"
 #include "libluabinder/luabinder.h"
+#include "tools/level/output.h"
 
 int main(int argc, char** argv)
 {
@@ -19,7 +20,7 @@ int main(int argc, char** argv)
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0)
     {
         std::fputs(usage, stdout);
-        return 0;
+        return OutputWritten("quorlin-lua") ? 0 : 1;
     }
     if (argc > 2)
     {
@@ -48,5 +49,6 @@ int main(int argc, char** argv)
     LB_SetState(nullptr);
     LB_FreeArgs();
     DestroyAllNodes();
-    return status == 0 ? 0 : 1;
+    // What the script printed must have reached standard output too.
+    return status == 0 && OutputWritten("quorlin-lua") ? 0 : 1;
 }
