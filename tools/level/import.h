@@ -34,10 +34,12 @@ struct ImportReport
 };
 
 // Reads an OBJ scene into one mesh record per object or group. False on input
-// that gives no level (unreadable OBJ, a face with fewer than 3 corners or
-// with a vertex the file does not have, a coordinate that is not a finite
-// number, a face without area, a cell with too many vertices, no faces at
-// all); error then holds one line naming the object and the face at fault.
+// that gives no level (unreadable OBJ, a coordinate that is not a decimal
+// number as OBJ writes it or not a finite one, a vertex with fewer than three
+// coordinates, a face with fewer than 3 corners or with a vertex the file
+// does not have, a face without area, a cell with too many vertices, no faces
+// at all); error then holds one line naming the OBJ file's line, and the
+// object and the face at fault.
 bool ImportObj(std::istream& in, std::vector<MeshRecord>& records, ImportReport& report, std::string& error);
 
 // Writes the records as a level file, with a comment heading.
