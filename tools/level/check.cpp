@@ -12,6 +12,7 @@
 
 #include "tools/level/findings.h"
 #include "tools/level/output.h"
+#include "tools/level/printable.h"
 #include "world/cell.h"
 #include "world/levelbuild.h"
 #include "world/portal.h"
@@ -62,7 +63,7 @@ namespace
             }
             SkippedText& skipped = m_Skipped.back();
             if (++skipped.m_nWords <= kQuotedWords)
-                skipped.m_Quote += (skipped.m_nWords > 1 ? " " : "") + token.substr(0, 40);
+                skipped.m_Quote += (skipped.m_nWords > 1 ? " " : "") + PrintableText(token.substr(0, 40));
             else if (skipped.m_nWords == kQuotedWords + 1)
                 skipped.m_Quote += " ...";
         }
@@ -109,21 +110,31 @@ namespace
         }
     };
 
+    // A JSON string, valid UTF-8 whatever the bytes: a byte that starts no
+    // UTF-8 character is written as the four characters \xHH.
     std::string Json(const std::string& text)
     {
         std::string out = "\"";
-        for (unsigned char c : text)
+        for (size_t at = 0; at < text.size();)
         {
-            if (c == '"' || c == '\\')
+            const size_t length = Utf8Length(text, at);
+            const unsigned char c = static_cast<unsigned char>(text[at]);
+            char escaped[8];
+            if (length == 0)
+            {
+                std::snprintf(escaped, sizeof escaped, "\\\\x%02X", c);
+                out += escaped;
+            }
+            else if (c == '"' || c == '\\')
                 out += std::string("\\") + char(c);
             else if (c < 0x20)
             {
-                char escaped[8];
                 std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
                 out += escaped;
             }
             else
-                out += char(c);
+                out.append(text, at, length);
+            at += length > 0 ? length : 1;
         }
         return out + "\"";
     }
@@ -168,7 +179,7 @@ namespace
                 const Finding& finding = findings[i];
                 out << (i == 0 ? "\n  " : ",\n  ") << "{\"cell\": ";
                 if (finding.m_nRecord >= 0)
-                    out << finding.m_nRecord + 1 << ", \"name\": " << Json(model[size_t(finding.m_nRecord)]->m_Name);
+                    out << finding.m_nRecord + 1 << ", \"name\": " << Json(PrintableText(model[size_t(finding.m_nRecord)]->m_Name));
                 else
                     out << "null, \"name\": null";
                 out << ", \"line\": " << lineOf(finding) << ", \"kind\": " << Json(finding.m_Kind)
@@ -178,6 +189,7 @@ namespace
             return status;
         }
 
+        const std::string file = PrintableMessage(name);
         std::map<std::pair<long, std::string>, int> seen;
         for (const Finding& finding : findings)
         {
@@ -185,7 +197,7 @@ namespace
             if (count > kMaxSameKind)
                 continue;
             const long line = lineOf(finding);
-            out << name;
+            out << file;
             if (line > 0)
                 out << ":" << line;
             out << ": ";
@@ -197,12 +209,12 @@ namespace
         {
             if (entry.second <= kMaxSameKind)
                 continue;
-            out << name << ": ";
+            out << file << ": ";
             if (entry.first.first >= 0)
                 out << CellName(model, size_t(entry.first.first)) << ": ";
             out << "and " << (entry.second - kMaxSameKind) << " more " << entry.first.second << " findings\n";
         }
-        out << name << ": " << summary << "\n";
+        out << file << ": " << summary << "\n";
         return status;
     }
 
@@ -210,7 +222,7 @@ namespace
     {
         Finding finding;
         finding.m_Kind = "unreadable";
-        finding.m_Text = reason;
+        finding.m_Text = PrintableMessage(reason);
         return Report(name, LevelModel(), std::vector<long>(), std::vector<Finding>(1, finding), 0, true, out, json);
     }
 
@@ -261,7 +273,7 @@ int CheckLevelText(const std::string& text, const std::string& name, std::ostrea
         Finding finding;
         finding.m_nRecord = fault.first;
         finding.m_Kind = "loader";
-        finding.m_Text = fault.second;
+        finding.m_Text = PrintableMessage(fault.second);
         findings.push_back(finding);
         level.m_Incomplete[size_t(fault.first)] = true;
     }

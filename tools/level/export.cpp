@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tools/level/output.h"
+#include "tools/level/printable.h"
 
 namespace
 {
@@ -64,7 +65,7 @@ int RunExport(int argc, char** argv)
     std::string error;
     if (!ReadLevelModel(argv[1], model, error))
     {
-        std::cerr << "quorlin-level export: " << error << "\n";
+        std::cerr << "quorlin-level export: " << PrintableMessage(error) << "\n";
         return 2;
     }
     WriteObj(std::cout, model);

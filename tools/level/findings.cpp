@@ -9,6 +9,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "tools/level/printable.h"
 #include "world/cell.h"
 #include "world/levelbuild.h"
 #include "world/portal.h"
@@ -477,7 +478,7 @@ namespace
 
 std::string CellName(const LevelModel& model, size_t record)
 {
-    return "cell " + std::to_string(record + 1) + " '" + model[record]->m_Name + "'";
+    return "cell " + std::to_string(record + 1) + " '" + PrintableText(model[record]->m_Name) + "'";
 }
 
 std::string Number(double value)

@@ -43,7 +43,7 @@ struct CheckedLevel
 void FindFaults(const CheckedLevel& level, std::vector<Finding>& findings);
 
 // "cell N 'name'", the way every finding names a cell (N counts from 1, as
-// the loader's messages count records).
+// the loader's messages count records; the name printable and bounded).
 std::string CellName(const LevelModel& model, size_t record);
 
 // A coordinate or a distance for a message: at most three decimals, no

@@ -15,6 +15,7 @@
 #include "objects/camera.h"
 #include "objects/viewer.h"
 #include "tools/level/output.h"
+#include "tools/level/printable.h"
 #include "world/cell.h"
 #include "world/levelbuild.h"
 #include "world/levelfile.h"
@@ -258,7 +259,7 @@ namespace
                 << "</text>\n";
             if (i < names.size())
                 svg << "<text x=\"" << frame.X(cx) << "\" y=\"" << y + 12.0f << "\" font-size=\"9\">"
-                    << Escaped(names[i]) << "</text>\n";
+                    << Escaped(PrintableText(names[i])) << "</text>\n";
             const size_t order = EnteredOrder(pass, i);
             if (order > 0)
                 svg << "<text x=\"" << frame.X(cx) << "\" y=\"" << y + 23.0f
@@ -306,7 +307,7 @@ namespace
     {
         const float base = frame.Height() + 4.0f;
         svg << "<g id=\"key\" font-size=\"12\" fill=\"#111\">\n"
-            << "<text x=\"" << kBorder << "\" y=\"22\" font-size=\"14\">" << Escaped(title) << "</text>\n"
+            << "<text x=\"" << kBorder << "\" y=\"22\" font-size=\"14\">" << Escaped(PrintableMessage(title)) << "</text>\n"
             << "<text x=\"" << kBorder
             << "\" y=\"40\">north (-z) up, east (+x) right; cells numbered from 1, as check numbers them</text>\n"
             << "<line x1=\"" << kBorder << "\" y1=\"" << base << "\" x2=\"" << kBorder + 24.0f << "\" y2=\"" << base
@@ -403,7 +404,7 @@ void WritePlan(std::ostream& out, const std::vector<Cell>& cells, const std::vec
     svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\"" << height
         << "\" viewBox=\"0 0 " << width << " " << height << "\" font-family=\"sans-serif\">\n"
-        << "<title>" << Escaped(title) << "</title>\n"
+        << "<title>" << Escaped(PrintableMessage(title)) << "</title>\n"
         << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
     WriteCells(svg, frame, outlines, pass);
     WritePortals(svg, frame, cells);
@@ -469,7 +470,7 @@ int RunMap(int argc, char** argv)
     std::string error;
     if (!ReadLevelModel(level.c_str(), model, error))
     {
-        std::cerr << "quorlin-level map: " << error << "\n";
+        std::cerr << "quorlin-level map: " << PrintableMessage(error) << "\n";
         return 2;
     }
     std::vector<std::string> names;
@@ -484,7 +485,7 @@ int RunMap(int argc, char** argv)
     PlanPass pass;
     if (haveCamera && !RunPlanPass(cells, camera, pass, error))
     {
-        std::cerr << "quorlin-level map: " << error << "\n";
+        std::cerr << "quorlin-level map: " << PrintableMessage(error) << "\n";
         return 2;
     }
     std::ofstream out(outPath, std::ios::binary);

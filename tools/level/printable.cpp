@@ -7,43 +7,6 @@
 
 namespace
 {
-    // The length of the UTF-8 character at text[at] (its bytes all there and
-    // well formed: no overlong form, no surrogate, nothing above U+10FFFF),
-    // or 0.
-    size_t CharacterLength(const std::string& text, size_t at)
-    {
-        const unsigned char lead = static_cast<unsigned char>(text[at]);
-        size_t length = 0;
-        unsigned char low = 0x80, high = 0xBF; // the allowed range of the second byte
-        if (lead < 0x80)
-            return 1;
-        if (lead >= 0xC2 && lead <= 0xDF)
-            length = 2;
-        else if (lead >= 0xE0 && lead <= 0xEF)
-        {
-            length = 3;
-            low = lead == 0xE0 ? 0xA0 : 0x80;
-            high = lead == 0xED ? 0x9F : 0xBF;
-        }
-        else if (lead >= 0xF0 && lead <= 0xF4)
-        {
-            length = 4;
-            low = lead == 0xF0 ? 0x90 : 0x80;
-            high = lead == 0xF4 ? 0x8F : 0xBF;
-        }
-        else
-            return 0;
-        if (at + length > text.size())
-            return 0;
-        for (size_t i = 1; i < length; ++i)
-        {
-            const unsigned char next = static_cast<unsigned char>(text[at + i]);
-            if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF))
-                return 0;
-        }
-        return length;
-    }
-
     // C0 controls, DEL, and the C1 controls U+0080 to U+009F, which some
     // terminals obey as escapes too.
     bool IsControl(const std::string& text, size_t at, size_t length)
@@ -55,14 +18,47 @@ namespace
     }
 }
 
-std::string PrintableText(const std::string& outside)
+size_t Utf8Length(const std::string& text, size_t at)
 {
-    const std::string text = QuoteText(outside);
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF; // the allowed range of the second byte
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+    {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    }
+    else if (lead >= 0xF0 && lead <= 0xF4)
+    {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    }
+    else
+        return 0;
+    if (at + length > text.size())
+        return 0;
+    for (size_t i = 1; i < length; ++i)
+    {
+        const unsigned char next = static_cast<unsigned char>(text[at + i]);
+        if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF))
+            return 0;
+    }
+    return length;
+}
+
+std::string PrintableMessage(const std::string& text)
+{
     std::string shown;
     shown.reserve(text.size());
     for (size_t at = 0; at < text.size();)
     {
-        const size_t length = CharacterLength(text, at);
+        const size_t length = Utf8Length(text, at);
         if (length > 0 && !IsControl(text, at, length))
         {
             shown.append(text, at, length);
@@ -80,3 +76,5 @@ std::string PrintableText(const std::string& outside)
     }
     return shown;
 }
+
+std::string PrintableText(const std::string& text) { return PrintableMessage(QuoteText(text)); }

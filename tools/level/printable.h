@@ -11,8 +11,18 @@
 // the bound comes out as it is, so ordinary names keep their exact bytes.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // The text bounded (QuoteText) and with control characters (C0, DEL, C1) and
 // bytes outside UTF-8 written as \xHH; always valid UTF-8.
 std::string PrintableText(const std::string& text);
+
+// The same, not bounded: for a message of the system's own whose pieces of
+// outside text were bounded when it was made (the level reader's).
+std::string PrintableMessage(const std::string& message);
+
+// The length of the well-formed UTF-8 character at text[at] (no overlong
+// form, no surrogate, nothing above U+10FFFF, all its bytes there), or 0 when
+// the byte there starts none.
+size_t Utf8Length(const std::string& text, size_t at);
