@@ -28,8 +28,6 @@ namespace
     // relative to the edge's length (and never closer than this many units
     // for short edges): modelling tools write six decimals.
     const float kOnEdge = 1e-5f;
-    // Three corners whose angle has a sine below this lie on one line.
-    const float kCollinear = 1e-4f;
 
     std::string Quoted(const std::string& name) { return "'" + PrintableText(name) + "'"; }
 
@@ -98,12 +96,6 @@ namespace
         return along / length;
     }
 
-    bool SpansPlane(const XVector& a, const XVector& b, const XVector& c)
-    {
-        const XVector ba = a - b, bc = c - b;
-        const float cross = Length(Cross(bc, ba));
-        return cross > kCollinear * Length(ba) * Length(bc) && std::isfinite(cross);
-    }
 
     // One face of a cell as local vertex indices, being put right.
     using Outline = std::vector<uint32_t>;
@@ -491,7 +483,7 @@ namespace
 
             const size_t n = outline.size();
             size_t start = 0;
-            while (start < n && !(n >= 3 && SpansPlane(record.m_Vertices[outline[start]],
+            while (start < n && !(n >= 3 && CornersSpanPlane(record.m_Vertices[outline[start]],
                                                        record.m_Vertices[outline[(start + 1) % n]],
                                                        record.m_Vertices[outline[(start + 2) % n]])))
             {
@@ -550,6 +542,15 @@ void WriteImportedLevel(std::ostream& out, const std::vector<MeshRecord>& record
     {
         WriteMeshRecord(out, record);
     }
+}
+
+bool CornersSpanPlane(const XVector& a, const XVector& b, const XVector& c)
+{
+    // Three corners whose angle has a sine below this lie on one line.
+    const float kCollinear = 1e-4f;
+    const XVector ba = a - b, bc = c - b;
+    const float cross = Length(Cross(bc, ba));
+    return cross > kCollinear * Length(ba) * Length(bc) && std::isfinite(cross);
 }
 
 int RunImport(int argc, char** argv)

@@ -22,6 +22,7 @@
 #include <vector>
 
 struct MeshRecord;
+class XVector;
 
 // What the import changed, for the user.
 struct ImportReport
@@ -41,6 +42,11 @@ struct ImportReport
 // at all); error then holds one line naming the OBJ file's line, and the
 // object and the face at fault.
 bool ImportObj(std::istream& in, std::vector<MeshRecord>& records, ImportReport& report, std::string& error);
+
+// Whether the angle at b of the corners a, b, c is far enough from a straight
+// line for a wall's plane: a face must have three such corners in a row to
+// be imported, and it starts at them.
+bool CornersSpanPlane(const XVector& a, const XVector& b, const XVector& c);
 
 // Writes the records as a level file, with a comment heading.
 void WriteImportedLevel(std::ostream& out, const std::vector<MeshRecord>& records);
