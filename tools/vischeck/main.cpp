@@ -97,6 +97,8 @@ int main(int argc, char** argv)
         levels[i].m_Name = options.m_Levels[i];
         if (!LoadLevel(levels[i].m_Name.c_str(), levels[i].m_Cells))
             return 1; // LoadLevel has said why on standard error
+        if (!CanMeasure(options, levels[i].m_Name, levels[i].m_Cells))
+            return 1;
     }
 
     // GLUT gets no options of ours.
