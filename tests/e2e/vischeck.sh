@@ -72,6 +72,8 @@ for at in "1 5 1.7 5 0" "3 5 1.7 5 0" "0 -5 1.7 5 0"; do
     [ "$(wc -l < "$WORK/stderr.txt")" -eq 1 ] || fail "--at $at gave no single error line"
 done
 grep -q "lies outside cell 1$" <("$TOOL" "$WORK/sound.mod" --at 1 5 1.7 5 0 2>&1) || fail "no word of the point outside its cell"
+# A folder given as a level is called one.
+[ "$("$TOOL" "$WORK" 2>&1)" = "quorlin-vischeck: $WORK: is a directory" ] || fail "a folder as a level is not called one"
 
 quorlin_start_xvfb || fail "Xvfb did not start"
 

@@ -194,6 +194,7 @@ TEST(Export, CommandWritesOneObjectPerCellOrRefusesInOneLine)
     } cases[] = {
         {{"export", broken}, "vertex index 7 is outside"},
         {{"export", leveltest::ScratchPath("missing.mod")}, "cannot be opened"},
+        {{"export", leveltest::FixturePath("")}, "fixtures/: is a directory"},
         {{"export"}, "usage: quorlin-level export"},
         {{"export", "-x"}, "usage: quorlin-level export"},
     };

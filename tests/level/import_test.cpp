@@ -347,6 +347,7 @@ TEST(Import, CommandWritesTheLevelAndSaysWhatItChanged)
     } cases[] = {
         {{"import", bad}, 2, "uses a vertex the file does not have"},
         {{"import", leveltest::ScratchPath("missing.obj")}, 2, "cannot be opened"},
+        {{"import", leveltest::FixturePath("")}, 2, "fixtures/: is a directory"},
         {{"import"}, 2, "usage: quorlin-level import"},
         {{"import", "a.obj", "b.obj"}, 2, "usage: quorlin-level import"},
         {{"import", "--bogus"}, 2, "usage: quorlin-level import"},

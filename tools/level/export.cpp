@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "tools/level/folder.h"
 #include "tools/level/import.h"
 #include "tools/level/output.h"
 #include "tools/level/printable.h"
@@ -117,6 +118,8 @@ int RunExport(int argc, char** argv)
         std::cerr << kUsage;
         return 2;
     }
+    if (RefuseFolder("quorlin-level export", argv[1]))
+        return 2;
     LevelModel model;
     std::string error;
     if (!ReadLevelModel(argv[1], model, error))

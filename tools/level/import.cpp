@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "tools/level/check.h"
+#include "tools/level/folder.h"
 #include "tools/level/output.h"
 #include "tools/level/printable.h"
 #include "world/levelfile.h"
@@ -572,6 +573,10 @@ int RunImport(int argc, char** argv)
         return 2;
     }
     const std::string path = argv[1];
+    if (RefuseFolder("quorlin-level import", path))
+    {
+        return 2;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in)
     {

@@ -2,6 +2,7 @@
 #include "tools/level/map.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "libutil/argnumber.h"
 #include "objects/camera.h"
 #include "objects/viewer.h"
+#include "tools/level/folder.h"
 #include "tools/level/output.h"
 #include "tools/level/printable.h"
 #include "world/cell.h"
@@ -466,6 +468,8 @@ int RunMap(int argc, char** argv)
         return 2;
     }
 
+    if (RefuseFolder("quorlin-level map", level))
+        return 2;
     LevelModel model;
     std::string error;
     if (!ReadLevelModel(level.c_str(), model, error))
@@ -488,13 +492,16 @@ int RunMap(int argc, char** argv)
         std::cerr << "quorlin-level map: " << PrintableMessage(error) << "\n";
         return 2;
     }
+    errno = 0;
     std::ofstream out(outPath, std::ios::binary);
     if (out)
         WritePlan(out, cells, names, "Plan of " + level, haveCamera ? &camera : nullptr, haveCamera ? &pass : nullptr);
     out.close();
     if (!out)
     {
-        std::cerr << "quorlin-level map: " << outPath << " cannot be written\n";
+        const int reason = errno;
+        std::cerr << "quorlin-level map: " << outPath << " cannot be written"
+                  << (reason != 0 ? std::string(": ") + std::strerror(reason) : std::string()) << "\n";
         return 2;
     }
     return 0;

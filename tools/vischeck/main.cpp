@@ -12,6 +12,7 @@
 // loads the levels and runs the measurements in the first frame of a window
 // the size of the shell's.
 #include "objects/camera.h"
+#include "tools/level/folder.h"
 #include "tools/level/output.h"
 #include "tools/vischeck/options.h"
 #include "tools/vischeck/pictures.h"
@@ -95,6 +96,8 @@ int main(int argc, char** argv)
     for (size_t i = 0; i < levels.size(); ++i)
     {
         levels[i].m_Name = options.m_Levels[i];
+        if (RefuseFolder(kProgram, levels[i].m_Name))
+            return 1;
         if (!LoadLevel(levels[i].m_Name.c_str(), levels[i].m_Cells))
             return 1; // LoadLevel has said why on standard error
         if (!CanMeasure(options, levels[i].m_Name, levels[i].m_Cells))
