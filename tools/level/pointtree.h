@@ -81,17 +81,20 @@ size_t PointTree::Nearest(const Place& p, const Distance& distance, const Accept
     best = HUGE_VAL;
     if (m_Nodes.empty())
         return found;
+    // The box's distance from p, at most the distance of any point in it.
+    auto near = [&](const Node& node) {
+        const double dx = std::fmax(0.0, std::fmax(node.m_Low.x - p.x, p.x - node.m_High.x));
+        const double dy = std::fmax(0.0, std::fmax(node.m_Low.y - p.y, p.y - node.m_High.y));
+        const double dz = std::fmax(0.0, std::fmax(node.m_Low.z - p.z, p.z - node.m_High.z));
+        const double d = std::sqrt(dx * dx + dy * dy + dz * dz);
+        return d - Slack(d);
+    };
     std::vector<size_t> stack(1, 0);
     while (!stack.empty())
     {
         const Node& node = m_Nodes[stack.back()];
         stack.pop_back();
-        // The box's distance from p, at most the distance of any point in it.
-        const double dx = std::fmax(0.0, std::fmax(node.m_Low.x - p.x, p.x - node.m_High.x));
-        const double dy = std::fmax(0.0, std::fmax(node.m_Low.y - p.y, p.y - node.m_High.y));
-        const double dz = std::fmax(0.0, std::fmax(node.m_Low.z - p.z, p.z - node.m_High.z));
-        const double near = std::sqrt(dx * dx + dy * dy + dz * dz);
-        if (near - Slack(near) > best)
+        if (near(node) > best)
             continue;
         if (node.m_nLeft == 0)
         {
@@ -109,8 +112,10 @@ size_t PointTree::Nearest(const Place& p, const Distance& distance, const Accept
             }
             continue;
         }
-        stack.push_back(node.m_nRight);
-        stack.push_back(node.m_nLeft);
+        // The nearer child first, so that the best so far falls early.
+        const bool leftFirst = near(m_Nodes[node.m_nLeft]) <= near(m_Nodes[node.m_nRight]);
+        stack.push_back(leftFirst ? node.m_nRight : node.m_nLeft);
+        stack.push_back(leftFirst ? node.m_nLeft : node.m_nRight);
     }
     return found;
 }
