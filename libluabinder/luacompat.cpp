@@ -36,8 +36,16 @@ void LuaCompat_PrintError(lua_State* L, std::FILE* out, const char* prefix)
     std::fflush(out);
 }
 
+namespace
+{
+    unsigned long s_nReportedErrors = 0;
+}
+
 void LuaCompat_ReportError(lua_State* L)
 {
+    ++s_nReportedErrors;
     LuaCompat_PrintError(L, stderr, "");
     lua_pop(L, 1);
 }
+
+unsigned long LuaCompat_ReportedErrors() { return s_nReportedErrors; }

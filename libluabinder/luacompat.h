@@ -27,5 +27,10 @@ void LuaCompat_PrintError(lua_State* L, std::FILE* out, const char* prefix);
 
 // Writes the error value on top of the stack to standard error on its own
 // line, as the 5.0 interpreter reported a failed chunk, and pops it. Never
-// raises an error.
+// raises an error. Counts the error: a script error reported and passed over
+// (an override's, which the render pass goes on after) is still an error of
+// the run, and the host's exit status says so.
 void LuaCompat_ReportError(lua_State* L);
+
+// The errors LuaCompat_ReportError has reported since the program started.
+unsigned long LuaCompat_ReportedErrors();

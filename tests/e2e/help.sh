@@ -24,4 +24,9 @@ DISPLAY= "$BUILD_DIR/quorlin" --no-such-option >"$OUT" 2>"$ERR" || status=$?
 [ ! -s "$OUT" ] || fail "an unknown option wrote on standard output"
 head -n 1 "$ERR" | grep -q "^quorlin: unknown option '--no-such-option'$" || fail "no reason: $(head -n 1 "$ERR")"
 grep -q "^usage: quorlin " "$ERR" || fail "no usage after an unknown option"
+# The top-level usage names every way gen makes a level.
+"$BUILD_DIR/quorlin-level" --help >"$OUT" 2>"$ERR"
+for word in --shipped --grid --staggered --shape --map-only --shuffle; do
+    grep -q -- "gen .*$word" "$OUT" || fail "quorlin-level --help leaves out gen $word"
+done
 echo "help: ok"

@@ -63,7 +63,24 @@ done
 ( cd "$WORK" && "$TOOL" --pass fast ) >"$WORK/stdout.txt" 2>"$WORK/stderr.txt" && fail "--pass fast was accepted"
 [ "$(wc -l < "$WORK/stderr.txt")" -eq 1 ] || fail "--pass fast gave no single error line"
 
+# --at counts cells from 1, as the loader and quorlin-level do, and measures
+# only a point inside the cell it names: sound.mod's west cell is 1, its east
+# cell 2.
+cp "$SOURCE_DIR/tests/level/fixtures/sound.mod" "$WORK/"
+for at in "1 5 1.7 5 0" "3 5 1.7 5 0" "0 -5 1.7 5 0"; do
+    ( cd "$WORK" && "$TOOL" sound.mod --at $at ) >"$WORK/stdout.txt" 2>"$WORK/stderr.txt" && fail "--at $at was accepted"
+    [ "$(wc -l < "$WORK/stderr.txt")" -eq 1 ] || fail "--at $at gave no single error line"
+done
+grep -q "lies outside cell 1$" <("$TOOL" "$WORK/sound.mod" --at 1 5 1.7 5 0 2>&1) || fail "no word of the point outside its cell"
+# A folder given as a level is called one.
+[ "$("$TOOL" "$WORK" 2>&1)" = "quorlin-vischeck: $WORK: is a directory" ] || fail "a folder as a level is not called one"
+
 quorlin_start_xvfb || fail "Xvfb did not start"
+
+( cd "$WORK" && "$TOOL" sound.mod --at 2 5 1.7 5 0 --list ) >"$WORK/stdout.txt" 2>"$WORK/stderr.txt" ||
+    fail "--at 2 in the east cell failed"
+grep -q "^  sound.mod: 0 missed pixels, --at 2 5 1.70000005 5 0, 1 entered" "$WORK/stdout.txt" ||
+    fail "--list does not give the east cell back as cell 2"
 
 # A number after the given words in a summary line.
 share() { sed -n "s/.*$1 \([0-9.]*\)%.*/\1/p" <<<"$2"; }

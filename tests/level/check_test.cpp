@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/level/check.h"
+#include "tools/level/findings.h"
 
 namespace
 {
@@ -190,4 +191,51 @@ TEST(Check, JsonHoldsTheSameFindings)
     std::ostringstream out;
     EXPECT_EQ(CHECK_UNREADABLE, CheckLevelText("", "say \"\\\n.mod", out, true));
     EXPECT_EQ(0u, out.str().find("{\"file\": \"say \\\"\\\\\\u000a.mod\", \"status\": \"unreadable\"")) << out.str();
+}
+
+// A level of thousands of broken cells gives a bounded report: the first
+// thousand lines of findings, one line that counts the rest, the summary
+// with every finding counted; JSON lists as many and counts the rest too.
+TEST(Check, ManyFindingsAreListedUpToABoundAndTheRestCounted)
+{
+    std::string text;
+    for (int i = 0; i < 3000; ++i)
+        text += "MESH empty" + std::to_string(i) +
+                " VERTICES 0 NORMALS 0 TEXCOORDS 0 FACES 0 POSITIONS NORMALLIST TEXCOORDLIST\n";
+    std::ostringstream out, json;
+    EXPECT_EQ(CHECK_FAULTS, CheckLevelText(text, "empty.mod", out, false));
+    std::vector<std::string> lines;
+    std::istringstream in(out.str());
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    ASSERT_EQ(1002u, lines.size());
+    EXPECT_EQ("empty.mod:1000: cell 1000 'empty999': the record has no faces: the cell is empty, and nothing can "
+              "link to it",
+              lines[999]);
+    EXPECT_EQ("empty.mod: and 2000 more findings, not listed", lines[1000]);
+    EXPECT_EQ("empty.mod: 3000 findings in 3000 of 3000 cells", lines[1001]);
+
+    EXPECT_EQ(CHECK_FAULTS, CheckLevelText(text, "empty.mod", json, true));
+    const std::string document = json.str();
+    size_t entries = 0;
+    for (size_t at = document.find("{\"cell\": "); at != std::string::npos; at = document.find("{\"cell\": ", at + 1))
+        ++entries;
+    EXPECT_EQ(1000u, entries);
+    EXPECT_NE(std::string::npos, document.find("\"more_findings\": 2000, \"summary\": \"empty.mod: 3000 findings"));
+}
+
+// Findings past the kept number are counted, with their cells, not kept.
+TEST(Check, FindingListKeepsABoundedNumberAndCountsEveryOne)
+{
+    FindingList list;
+    for (size_t i = 0; i < FindingList::kKeptFindings + 500; ++i)
+    {
+        Finding finding;
+        finding.m_nRecord = long(i % 7 == 0 ? i : 1);
+        finding.m_Kind = "test";
+        list.Add(finding);
+    }
+    EXPECT_EQ(FindingList::kKeptFindings, list.m_Kept.size());
+    EXPECT_EQ(FindingList::kKeptFindings + 500, list.m_nCount);
+    EXPECT_EQ((FindingList::kKeptFindings + 500 + 6) / 7 + 1, list.CellsAtFault());
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "leveltest.h"
 #include "points.h"
+#include "tools/level/check.h"
 #include "tools/level/export.h"
 #include "tools/level/import.h"
 #include "world/boxlevel.h"
@@ -39,6 +41,74 @@ namespace
         }
     }
 
+    // One cell as level text: its vertices and its faces (counter-clockwise
+    // seen from inside).
+    std::string CellText(const std::vector<XVector>& vertices, const std::vector<std::vector<uint32_t>>& faces)
+    {
+        std::ostringstream text;
+        text << "MESH many VERTICES " << vertices.size() << " NORMALS 0 TEXCOORDS 0 FACES " << faces.size()
+             << " POSITIONS\n";
+        for (const XVector& v : vertices)
+            text << v.x << " " << v.y << " " << v.z << "\n";
+        text << "NORMALLIST TEXCOORDLIST\n";
+        for (const std::vector<uint32_t>& face : faces)
+        {
+            text << "FACE " << face.size() << " MATERIAL 0";
+            for (uint32_t index : face)
+                text << " " << index << " 0 0";
+            text << "\n";
+        }
+        return text.str();
+    }
+
+    // A room whose floor and ceiling are 300-sided: every side a wall.
+    std::string RoundRoom()
+    {
+        const uint32_t n = 300;
+        std::vector<XVector> vertices;
+        for (uint32_t i = 0; i < 2 * n; ++i)
+        {
+            const double angle = 2.0 * M_PI * double(i % n) / n;
+            vertices.push_back(XVector(float(10.0 * std::cos(angle)), i < n ? 0.0f : 4.0f,
+                                       float(10.0 * std::sin(angle)), 1.0f));
+        }
+        std::vector<std::vector<uint32_t>> faces(2);
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            faces[0].push_back(n - 1 - i);
+            faces[1].push_back(n + i);
+            faces.push_back({i, (i + 1) % n, n + (i + 1) % n, n + i});
+        }
+        return CellText(vertices, faces);
+    }
+
+    // A box whose front edge holds 299 corners in a row, as a wall split
+    // around many doors beyond it leaves them: the floor and the front wall
+    // have 303 corners each, long runs of them on one line.
+    std::string RowRoom()
+    {
+        const uint32_t n = 300; // corners 0 .. n along the front edge
+        std::vector<XVector> vertices;
+        for (uint32_t i = 0; i <= n; ++i)
+            vertices.push_back(XVector(10.0f * float(i) / float(n), 0.0f, 0.0f, 1.0f));
+        const uint32_t back0 = n + 1, back1 = n + 2, top0 = n + 3, top1 = n + 4, top2 = n + 5, top3 = n + 6;
+        for (const XVector& v : {XVector(0, 0, 10, 1), XVector(10, 0, 10, 1), XVector(0, 5, 0, 1), XVector(10, 5, 0, 1),
+                                 XVector(10, 5, 10, 1), XVector(0, 5, 10, 1)})
+            vertices.push_back(v);
+        std::vector<uint32_t> floor, front;
+        for (uint32_t i = 0; i <= n; ++i)
+        {
+            floor.push_back(n - i);
+            front.push_back(i);
+        }
+        // The floor starts at the row's end: a fan from there would leave
+        // a piece of the row alone, with no area.
+        floor.pop_back();
+        floor.insert(floor.begin(), {0, back0, back1});
+        front.insert(front.begin(), {top1, top0});
+        return CellText(vertices, {floor, front, {back0, top3, top2, back1}, {0, top0, top3, back0},
+                                   {n, back1, top2, top1}, {top0, top1, top2, top3}});
+    }
     std::string LevelText(const BoxLevel& level)
     {
         std::ostringstream text;
@@ -124,6 +194,7 @@ TEST(Export, CommandWritesOneObjectPerCellOrRefusesInOneLine)
     } cases[] = {
         {{"export", broken}, "vertex index 7 is outside"},
         {{"export", leveltest::ScratchPath("missing.mod")}, "cannot be opened"},
+        {{"export", leveltest::FixturePath("")}, "fixtures/: is a directory"},
         {{"export"}, "usage: quorlin-level export"},
         {{"export", "-x"}, "usage: quorlin-level export"},
     };
@@ -135,4 +206,42 @@ TEST(Export, CommandWritesOneObjectPerCellOrRefusesInOneLine)
         EXPECT_TRUE(run.m_Out.empty());
     }
     std::remove(broken.c_str());
+}
+
+// A face of more corners than the OBJ reader takes goes out as pieces it
+// takes, each in the face's plane: the exported scene imports into a sound
+// level of the same corners.
+TEST(Export, FacesOfManyCornersGoOutAsPiecesImportTakes)
+{
+    const struct
+    {
+        const char* m_szName;
+        std::string m_Level;
+    } levels[] = {
+        {"round room", RoundRoom()},
+        {"row of corners", RowRoom()},
+    };
+    for (const auto& level : levels)
+    {
+        SCOPED_TRACE(level.m_szName);
+        std::ostringstream findings;
+        ASSERT_EQ(CHECK_SOUND, CheckLevelText(level.m_Level, "many.mod", findings, false)) << findings.str();
+        LevelModel model;
+        std::string error;
+        std::istringstream levelText(level.m_Level);
+        ASSERT_TRUE(ReadLevelModel(levelText, "many.mod", model, error)) << error;
+        std::ostringstream obj;
+        WriteObj(obj, model);
+
+        std::istringstream in(obj.str());
+        std::vector<MeshRecord> back;
+        ImportReport report;
+        ASSERT_TRUE(ImportObj(in, back, report, error)) << error;
+        ASSERT_EQ(1u, back.size());
+        EXPECT_PRED_FORMAT2(SamePoints, back[0].m_Vertices, model[0]->m_Vertices);
+        std::ostringstream imported;
+        WriteImportedLevel(imported, back);
+        std::ostringstream again;
+        EXPECT_EQ(CHECK_SOUND, CheckLevelText(imported.str(), "imported.mod", again, false)) << again.str();
+    }
 }

@@ -71,6 +71,34 @@ TEST(Gen, UsageOnStdoutForHelpAndOnStderrForMistakes)
     EXPECT_EQ(6u, rooms);
 }
 
+// A mistake on the command line is named in the last line, after the usage.
+TEST(Gen, MistakesSayWhatWasWrong)
+{
+    const struct
+    {
+        std::vector<std::string> m_Words;
+        const char* m_szReason;
+    } cases[] = {
+        {{"--grid", "0", "1"}, "--grid wants two whole numbers from 1 to 400, not '0' '1'"},
+        {{"--staggered", "2", "x"}, "--staggered wants two whole numbers from 1 to 400, not '2' 'x'"},
+        {{"--grid", "2"}, "--grid wants two numbers, N and M"},
+        {{"--shape", "nope"}, "no shape 'nope'; the shapes are window "},
+        {{"--shape"}, "--shape wants a name: window "},
+        {{"--shipped", "--shape", "window"}, "only one of --shipped, --grid, --staggered, --shape and --map-only"},
+        {{"--shuffle", "x", "--shipped"}, "--shuffle wants a whole number from 0 to 4294967295, not 'x'"},
+        {{"--shipped", "--shuffle"}, "--shuffle wants a seed"},
+        {{"--bogus"}, "unexpected '--bogus'"},
+        {{"--map"}, "no level asked for: --shipped, --grid N M, --staggered N M, --shape NAME or --map-only"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string out, err;
+        EXPECT_EQ(2, Gen(c.m_Words, out, err));
+        const size_t last = err.rfind('\n', err.size() - 2) + 1;
+        EXPECT_EQ(last, err.find("quorlin-level gen: " + std::string(c.m_szReason), last)) << err;
+    }
+}
+
 // A shuffled grid holds the same records in another order, the same for the
 // same seed; a staggered grid has the same cells as the plain one.
 TEST(Gen, ShuffledAndStaggeredGridsKeepTheirCells)

@@ -286,6 +286,23 @@ TEST(Import, BadObjIsRefusedInOneLine)
         {"v 0 0 0\nv 1 0 0\nv 2 0 0\no Line\nf 1 2 3\n", "object 'Line', face 1 has no area"},
         {"v 0 0 0\nv 1 0 0\nf 1 2 2 1\n", "has no area"},
         {manyCorners, "more corners than the OBJ reader takes"},
+        // Numbers the OBJ reader would take a part of, or read as 0 or as
+        // the last vertex, and say nothing.
+        {std::string(triangle) + "v nan 4 4\nf 1 2 4\n", "line 4: vertex 4: 'nan' is not a number"},
+        {std::string(triangle) + "v 4 inf 4\nf 1 2 4\n", "line 4: vertex 4: 'inf' is not a number"},
+        {std::string(triangle) + "v 4 4 four\nf 1 2 4\n", "line 4: vertex 4: 'four' is not a number"},
+        {std::string(triangle) + "v 4,5 4 4\nf 1 2 4\n", "line 4: vertex 4: '4,5' is not a number"},
+        {std::string(triangle) + "v 0x10 4 4\nf 1 2 4\n", "line 4: vertex 4: '0x10' is not a number"},
+        {std::string(triangle) + "v 4 4 1e9999999999\nf 1 2 4\n", "line 4: vertex 4: '1e9999999999' is not"},
+        {std::string(triangle) + "v 4 4\nf 1 2 4\n", "line 4: vertex 4 has 2 of its three coordinates"},
+        {std::string(triangle) + "f 1 2 99999999999999999999\n",
+         "line 4: face corner '99999999999999999999' uses a vertex the file does not have"},
+        {std::string(triangle) + "f 1 2 -99999999999\n", "line 4: face corner '-99999999999' uses a vertex"},
+        {std::string(triangle) + "f 1 2 3.5\n", "line 4: face corner '3.5' does not start with a vertex number"},
+        {std::string(triangle) + "f 1 2 3abc/1\n", "line 4: face corner '3abc/1' does not start with a vertex"},
+        {std::string(triangle) + "v 1e39 0 0\nf 1 2 4\n", "line 4: vertex 4 is not a finite point"},
+        {std::string(triangle) + "o Bad\r\n\r\nf 1 2 4\n", "line 6: object 'Bad', face 1 uses a vertex"},
+        {std::string(triangle) + "\x1b]0;title\x07\nv \x1b[2J 0 0\n", "line 5: vertex 4: '\\x1B[2J' is not"},
     };
     for (const auto& c : cases)
     {
@@ -330,6 +347,7 @@ TEST(Import, CommandWritesTheLevelAndSaysWhatItChanged)
     } cases[] = {
         {{"import", bad}, 2, "uses a vertex the file does not have"},
         {{"import", leveltest::ScratchPath("missing.obj")}, 2, "cannot be opened"},
+        {{"import", leveltest::FixturePath("")}, 2, "fixtures/: is a directory"},
         {{"import"}, 2, "usage: quorlin-level import"},
         {{"import", "a.obj", "b.obj"}, 2, "usage: quorlin-level import"},
         {{"import", "--bogus"}, 2, "usage: quorlin-level import"},

@@ -183,6 +183,9 @@ TEST(Map, RefusesWhatGivesNoPlanInOneLine)
         {{"map", leveltest::ScratchPath("missing.mod"), "--out", svgPath}, "cannot be opened"},
         {{"map", broken, "--out", svgPath}, "vertex index 7 is outside"},
         {{"map", kShipped, "--out", leveltest::ScratchPath("no/such/folder/plan.svg")}, "cannot be written"},
+        {{"map", kShipped, "--out", leveltest::ScratchPath("none/plan.svg")},
+         "none/plan.svg cannot be written: No such file or directory"},
+        {{"map", leveltest::FixturePath(""), "--out", svgPath}, "fixtures/: is a directory"},
     };
     for (const auto& c : cases)
     {

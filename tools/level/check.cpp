@@ -11,6 +11,8 @@
 #include <sstream>
 
 #include "tools/level/findings.h"
+#include "tools/level/output.h"
+#include "tools/level/printable.h"
 #include "world/cell.h"
 #include "world/levelbuild.h"
 #include "world/portal.h"
@@ -20,6 +22,9 @@ namespace
     // More findings of one kind in one cell than this are summed up in one
     // line: a level exported the wrong way round would otherwise fill pages.
     const int kMaxSameKind = 10;
+    // After this many lines of findings (or JSON entries) the rest is only
+    // counted: a level of broken records would otherwise give millions.
+    const size_t kMaxListed = 1000;
     // Words of skipped text quoted in its finding.
     const size_t kQuotedWords = 8;
 
@@ -61,7 +66,7 @@ namespace
             }
             SkippedText& skipped = m_Skipped.back();
             if (++skipped.m_nWords <= kQuotedWords)
-                skipped.m_Quote += (skipped.m_nWords > 1 ? " " : "") + token.substr(0, 40);
+                skipped.m_Quote += (skipped.m_nWords > 1 ? " " : "") + PrintableText(token.substr(0, 40));
             else if (skipped.m_nWords == kQuotedWords + 1)
                 skipped.m_Quote += " ...";
         }
@@ -108,37 +113,43 @@ namespace
         }
     };
 
+    // A JSON string, valid UTF-8 whatever the bytes: a byte that starts no
+    // UTF-8 character is written as the four characters \xHH.
     std::string Json(const std::string& text)
     {
         std::string out = "\"";
-        for (unsigned char c : text)
+        for (size_t at = 0; at < text.size();)
         {
-            if (c == '"' || c == '\\')
+            const size_t length = Utf8Length(text, at);
+            const unsigned char c = static_cast<unsigned char>(text[at]);
+            char escaped[8];
+            if (length == 0)
+            {
+                std::snprintf(escaped, sizeof escaped, "\\\\x%02X", c);
+                out += escaped;
+            }
+            else if (c == '"' || c == '\\')
                 out += std::string("\\") + char(c);
             else if (c < 0x20)
             {
-                char escaped[8];
                 std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
                 out += escaped;
             }
             else
-                out += char(c);
+                out.append(text, at, length);
+            at += length > 0 ? length : 1;
         }
         return out + "\"";
     }
 
     // Writes the findings and the summary, and answers the status.
     int Report(const std::string& name, const LevelModel& model, const std::vector<long>& recordLines,
-               const std::vector<Finding>& findings, size_t linkedPairs, bool unreadable, std::ostream& out, bool json)
+               const FindingList& list, size_t linkedPairs, bool unreadable, std::ostream& out, bool json)
     {
-        std::vector<bool> cellsAtFault(model.size(), false);
-        for (const Finding& finding : findings)
-        {
-            if (finding.m_nRecord >= 0)
-                cellsAtFault[size_t(finding.m_nRecord)] = true;
-        }
-        const size_t faultyCells = size_t(std::count(cellsAtFault.begin(), cellsAtFault.end(), true));
-        const int status = unreadable ? CHECK_UNREADABLE : findings.empty() ? CHECK_SOUND : CHECK_FAULTS;
+        const std::vector<Finding>& findings = list.m_Kept;
+        const size_t faultyCells = list.CellsAtFault();
+        const size_t count = list.m_nCount;
+        const int status = unreadable ? CHECK_UNREADABLE : count == 0 ? CHECK_SOUND : CHECK_FAULTS;
         std::string summary;
         if (status == CHECK_UNREADABLE)
             summary = "unreadable";
@@ -146,7 +157,7 @@ namespace
             summary = "sound (" + std::to_string(model.size()) + " cells, " + std::to_string(linkedPairs) +
                       (linkedPairs == 1 ? " linked pair" : " linked pairs") + " of openings)";
         else
-            summary = std::to_string(findings.size()) + (findings.size() == 1 ? " finding" : " findings") + " in " +
+            summary = std::to_string(count) + (count == 1 ? " finding" : " findings") + " in " +
                       std::to_string(faultyCells) + " of " + std::to_string(model.size()) + " cells";
 
         auto lineOf = [&](const Finding& finding) -> long {
@@ -162,29 +173,39 @@ namespace
             static const char* const kStatus[] = {"sound", "faults", "unreadable"};
             out << "{\"file\": " << Json(name) << ", \"status\": \"" << kStatus[status]
                 << "\", \"cells\": " << model.size() << ", \"findings\": [";
-            for (size_t i = 0; i < findings.size(); ++i)
+            const size_t listed = std::min(findings.size(), kMaxListed);
+            for (size_t i = 0; i < listed; ++i)
             {
                 const Finding& finding = findings[i];
                 out << (i == 0 ? "\n  " : ",\n  ") << "{\"cell\": ";
                 if (finding.m_nRecord >= 0)
-                    out << finding.m_nRecord + 1 << ", \"name\": " << Json(model[size_t(finding.m_nRecord)]->m_Name);
+                    out << finding.m_nRecord + 1 << ", \"name\": " << Json(PrintableText(model[size_t(finding.m_nRecord)]->m_Name));
                 else
                     out << "null, \"name\": null";
                 out << ", \"line\": " << lineOf(finding) << ", \"kind\": " << Json(finding.m_Kind)
                     << ", \"text\": " << Json(finding.m_Text) << "}";
             }
-            out << (findings.empty() ? "" : "\n") << "], \"summary\": " << Json(name + ": " + summary) << "}\n";
+            out << (findings.empty() ? "" : "\n") << "], ";
+            if (count > listed)
+                out << "\"more_findings\": " << count - listed << ", ";
+            out << "\"summary\": " << Json(name + ": " + summary) << "}\n";
             return status;
         }
 
+        const std::string file = PrintableMessage(name);
         std::map<std::pair<long, std::string>, int> seen;
+        size_t lines = 0, told = 0; // lines written, findings they tell of
         for (const Finding& finding : findings)
         {
-            const int count = ++seen[std::make_pair(finding.m_nRecord, finding.m_Kind)];
-            if (count > kMaxSameKind)
+            if (lines == kMaxListed)
+                break;
+            const int same = ++seen[std::make_pair(finding.m_nRecord, finding.m_Kind)];
+            if (same > kMaxSameKind)
                 continue;
+            ++lines;
+            ++told;
             const long line = lineOf(finding);
-            out << name;
+            out << file;
             if (line > 0)
                 out << ":" << line;
             out << ": ";
@@ -194,14 +215,18 @@ namespace
         }
         for (const auto& entry : seen)
         {
-            if (entry.second <= kMaxSameKind)
+            if (entry.second <= kMaxSameKind || lines == kMaxListed)
                 continue;
-            out << name << ": ";
+            ++lines;
+            told += size_t(entry.second - kMaxSameKind);
+            out << file << ": ";
             if (entry.first.first >= 0)
                 out << CellName(model, size_t(entry.first.first)) << ": ";
             out << "and " << (entry.second - kMaxSameKind) << " more " << entry.first.second << " findings\n";
         }
-        out << name << ": " << summary << "\n";
+        if (count > told)
+            out << file << ": and " << count - told << " more findings, not listed\n";
+        out << file << ": " << summary << "\n";
         return status;
     }
 
@@ -209,8 +234,10 @@ namespace
     {
         Finding finding;
         finding.m_Kind = "unreadable";
-        finding.m_Text = reason;
-        return Report(name, LevelModel(), std::vector<long>(), std::vector<Finding>(1, finding), 0, true, out, json);
+        finding.m_Text = PrintableMessage(reason);
+        FindingList list;
+        list.Add(finding);
+        return Report(name, LevelModel(), std::vector<long>(), list, 0, true, out, json);
     }
 
     void PrintUsage(std::ostream& out)
@@ -218,7 +245,7 @@ namespace
         out << "usage: quorlin-level check FILE [--json]\n"
                "  One line per finding (FILE:LINE: cell N 'name': what is wrong), then a summary line.\n"
                "  --json   the same as one JSON document\n"
-               "  Exit status: 0 sound, 1 faults, 2 unreadable (or a usage error).\n";
+               "  Exit status: 0 sound, 1 faults, 2 unreadable (or a usage error, or the report cannot be written).\n";
     }
 }
 
@@ -231,7 +258,7 @@ int CheckLevelText(const std::string& text, const std::string& name, std::ostrea
     ReadLevelModel(in, name, model, error, &observer);
     if (model.empty())
         return ReportUnreadable(name, error, out, json);
-    std::vector<Finding> findings;
+    FindingList findings;
 
     CheckedLevel level;
     std::vector<Cell> cells(model.size());
@@ -260,8 +287,8 @@ int CheckLevelText(const std::string& text, const std::string& name, std::ostrea
         Finding finding;
         finding.m_nRecord = fault.first;
         finding.m_Kind = "loader";
-        finding.m_Text = fault.second;
-        findings.push_back(finding);
+        finding.m_Text = PrintableMessage(fault.second);
+        findings.Add(finding);
         level.m_Incomplete[size_t(fault.first)] = true;
     }
     FindFaults(level, findings);
@@ -277,9 +304,9 @@ int CheckLevelText(const std::string& text, const std::string& name, std::ostrea
                          (skipped.m_bTagLike ? "a misspelt record tag? A record starts with a word beginning \"ME\""
                                              : "more faces than the record's face count says?") +
                          ")";
-        findings.push_back(finding);
+        findings.Add(finding);
     }
-    std::stable_sort(findings.begin(), findings.end(),
+    std::stable_sort(findings.m_Kept.begin(), findings.m_Kept.end(),
                      [](const Finding& a, const Finding& b) { return a.m_nRecord < b.m_nRecord; });
 
     size_t linkedPairs = 0;
@@ -325,7 +352,7 @@ int RunCheck(int argc, char** argv)
         if (arg == "--help")
         {
             PrintUsage(std::cout);
-            return 0;
+            return OutputWritten("quorlin-level check") ? 0 : 2;
         }
         if (arg == "--json")
             json = true;
@@ -343,5 +370,6 @@ int RunCheck(int argc, char** argv)
         PrintUsage(std::cerr);
         return 2;
     }
-    return CheckLevelFile(path, std::cout, json);
+    const int status = CheckLevelFile(path, std::cout, json);
+    return OutputWritten("quorlin-level check") ? status : 2;
 }

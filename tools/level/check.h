@@ -27,5 +27,5 @@ int CheckLevelText(const std::string& text, const std::string& name, std::ostrea
 int CheckLevelFile(const std::string& path, std::ostream& out, bool json);
 
 // Runs the command; argv[0] is the command's name. Answers the CheckStatus,
-// or 2 for a usage error.
+// or 2 for a usage error or a report that cannot be written.
 int RunCheck(int argc, char** argv);

@@ -1,6 +1,7 @@
 // quorlin-level export: cells to OBJ objects (see export.h).
 #include "tools/level/export.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iomanip>
 #include <iostream>
@@ -8,9 +9,65 @@
 #include <sstream>
 #include <string>
 
+#include "tools/level/folder.h"
+#include "tools/level/import.h"
+#include "tools/level/output.h"
+#include "tools/level/printable.h"
+
 namespace
 {
     const char* const kUsage = "usage: quorlin-level export FILE > level.obj\n";
+
+    // The OBJ reader keeps a face's corner count in one byte.
+    const size_t kObjCorners = 255;
+
+    using Piece = std::vector<uint32_t>;
+
+    // Whether import takes the piece: three corners in a row (around the
+    // end too) must span a plane.
+    bool HasArea(const std::vector<XVector>& vertices, const Piece& piece)
+    {
+        const size_t n = piece.size();
+        for (size_t i = 0; i < n; ++i)
+        {
+            if (CornersSpanPlane(vertices[piece[i]], vertices[piece[(i + 1) % n]], vertices[piece[(i + 2) % n]]))
+                return true;
+        }
+        return false;
+    }
+
+    // The face as pieces the OBJ reader takes, in the level's winding. A
+    // face of more corners is convex (the level's walls are), so a fan from
+    // one corner cuts it into convex pieces in its own plane: that corner
+    // and a run of at most 254 others each, neighbours sharing a cut. The
+    // fan's corner is the first from which every piece has an area (a run
+    // along one of its own sides would have none); failing that the face
+    // stays whole, and import says what is wrong with it.
+    std::vector<Piece> Pieces(const std::vector<XVector>& vertices, const MeshFace& face)
+    {
+        const size_t n = face.m_nCount;
+        const Piece whole(face.m_pIndices.get(), face.m_pIndices.get() + n);
+        if (n <= kObjCorners)
+            return std::vector<Piece>(1, whole);
+        for (size_t apex = 0; apex < n; ++apex)
+        {
+            std::vector<Piece> pieces;
+            bool flat = false;
+            for (size_t start = 1; start + 1 < n && !flat;)
+            {
+                const size_t end = std::min(start + kObjCorners - 2, n - 1);
+                Piece piece(1, whole[apex]);
+                for (size_t k = start; k <= end; ++k)
+                    piece.push_back(whole[(apex + k) % n]);
+                flat = !HasArea(vertices, piece);
+                pieces.push_back(piece);
+                start = end;
+            }
+            if (!flat)
+                return pieces;
+        }
+        return std::vector<Piece>(1, whole);
+    }
 }
 
 void WriteObj(std::ostream& out, const LevelModel& model)
@@ -31,12 +88,15 @@ void WriteObj(std::ostream& out, const LevelModel& model)
         }
         for (const MeshFace& face : record->m_Faces)
         {
-            text << "f";
-            for (uint32_t i = face.m_nCount; i-- > 0;)
+            for (const Piece& piece : Pieces(record->m_Vertices, face))
             {
-                text << " " << (first + face.m_pIndices[i]);
+                text << "f";
+                for (size_t i = piece.size(); i-- > 0;)
+                {
+                    text << " " << (first + piece[i]);
+                }
+                text << "\n";
             }
-            text << "\n";
         }
         first += record->m_Vertices.size();
     }
@@ -51,21 +111,22 @@ int RunExport(int argc, char** argv)
                   << "Writes the level as a Wavefront OBJ scene on standard output: one object per cell,\n"
                      "faces counter-clockwise seen from outside, so that it opens in a 3D modelling tool.\n"
                      "`quorlin-level import` reads it back into the same cells.\n";
-        return 0;
+        return OutputWritten("quorlin-level export") ? 0 : 2;
     }
     if (argc != 2 || argv[1][0] == '-')
     {
         std::cerr << kUsage;
         return 2;
     }
+    if (RefuseFolder("quorlin-level export", argv[1]))
+        return 2;
     LevelModel model;
     std::string error;
     if (!ReadLevelModel(argv[1], model, error))
     {
-        std::cerr << "quorlin-level export: " << error << "\n";
+        std::cerr << "quorlin-level export: " << PrintableMessage(error) << "\n";
         return 2;
     }
     WriteObj(std::cout, model);
-    std::cout.flush();
-    return std::cout ? 0 : 2;
+    return OutputWritten("quorlin-level export") ? 0 : 2;
 }

@@ -4,7 +4,9 @@
 // and faces, so that the level opens in a 3D modelling tool. Faces are
 // written counter-clockwise seen from outside their cell, as those tools
 // expect of a closed solid (the level file winds them the other way); import
-// turns them back, so export then import gives the same cells.
+// turns them back, so export then import gives the same cells. A face of more
+// corners than the OBJ reader takes (255) is written as convex pieces of its
+// own plane, which import reads back as walls of the same cell.
 #pragma once
 
 #include <ostream>
@@ -15,5 +17,5 @@
 void WriteObj(std::ostream& out, const LevelModel& model);
 
 // quorlin-level export FILE: the OBJ on standard output; 2 when the level
-// cannot be read.
+// cannot be read or the OBJ cannot be written.
 int RunExport(int argc, char** argv);

@@ -9,6 +9,8 @@
 #include <set>
 #include <unordered_map>
 
+#include "tools/level/pointtree.h"
+#include "tools/level/printable.h"
 #include "world/cell.h"
 #include "world/levelbuild.h"
 #include "world/portal.h"
@@ -43,6 +45,8 @@ namespace
         return Point(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
     }
     double Length(const Point& a) { return std::sqrt(Dot(a, a)); }
+
+    PointTree::Place Place(const Point& p) { return {p.x, p.y, p.z}; }
 
     std::string Text(const Point& p) { return "(" + Number(p.x) + ", " + Number(p.y) + ", " + Number(p.z) + ")"; }
 
@@ -97,7 +101,7 @@ namespace
     class Rules
     {
     public:
-        Rules(const CheckedLevel& level, std::vector<Finding>& findings)
+        Rules(const CheckedLevel& level, FindingList& findings)
             : m_Model(*level.m_pModel), m_Cells(*level.m_pCells), m_Edges(*level.m_pEdges),
               m_Incomplete(level.m_Incomplete), m_Findings(findings)
         {
@@ -107,10 +111,17 @@ namespace
                 {
                     const Portal* portal = m_Cells[c].m_Portals[k];
                     m_Openings[portal] = std::make_pair(c, k);
+                    m_CentrePortals.push_back(portal);
+                    m_CentreCells.push_back(c);
+                    m_Centres.push_back(Point(portal->GetCentre()));
                     if (portal->m_pTwin)
                         m_Claimants[portal->m_pTwin].push_back(portal);
                 }
             }
+            std::vector<PointTree::Place> places;
+            for (const Point& centre : m_Centres)
+                places.push_back(Place(centre));
+            m_CentreTree = PointTree(places);
         }
 
         void Run()
@@ -124,8 +135,13 @@ namespace
                 HugeCoordinate(r);
                 if (record.m_Faces.empty())
                     continue;
-                Faces(r);
-                Edges(r);
+                const std::vector<uint32_t> corners = Corners(r);
+                std::vector<PointTree::Place> places;
+                for (uint32_t index : corners)
+                    places.push_back(Place(Vertex(r, index)));
+                const PointTree tree(places);
+                Faces(r, corners, tree);
+                Edges(r, corners, tree);
                 if (!m_Incomplete[r])
                     Openings(r);
             }
@@ -136,10 +152,15 @@ namespace
         const std::vector<Cell>& m_Cells;
         const std::vector<CellEdges>& m_Edges;
         const std::vector<bool>& m_Incomplete;
-        std::vector<Finding>& m_Findings;
+        FindingList& m_Findings;
         std::map<const Portal*, std::pair<size_t, size_t>> m_Openings;   // portal -> (cell, index)
         std::map<const Portal*, std::vector<const Portal*>> m_Claimants; // portal -> those naming it their twin
         std::unordered_map<size_t, std::vector<size_t>> m_RecordsByHash;
+        // Every opening's centre, in cell order, and their tree.
+        std::vector<const Portal*> m_CentrePortals;
+        std::vector<size_t> m_CentreCells;
+        std::vector<Point> m_Centres;
+        PointTree m_CentreTree{std::vector<PointTree::Place>()};
 
         void Add(size_t record, const char* kind, const std::string& text)
         {
@@ -147,7 +168,7 @@ namespace
             finding.m_nRecord = long(record);
             finding.m_Kind = kind;
             finding.m_Text = text;
-            m_Findings.push_back(finding);
+            m_Findings.Add(finding);
         }
 
         std::string Opening(const Portal* portal) const
@@ -238,10 +259,9 @@ namespace
         // corners: in a convex cell every corner lies on the plane or on its
         // inner side; all of them behind it means the wall is wound the wrong
         // way, some on each side means the plane cuts the cell.
-        void Faces(size_t r)
+        void Faces(size_t r, const std::vector<uint32_t>& corners, const PointTree& tree)
         {
             const MeshRecord& record = *m_Model[r];
-            const std::vector<uint32_t> corners = Corners(r);
             double deepest = 0.0;
             std::string cut;
             for (size_t f = 0; f < record.m_Faces.size(); ++f)
@@ -259,18 +279,16 @@ namespace
                                "(start the face at a corner)");
                     continue;
                 }
-                double lowest = 0.0, highest = 0.0;
-                uint32_t low = 0;
-                for (uint32_t index : corners)
-                {
-                    const double d = plane.Distance(Vertex(r, index));
-                    if (d < lowest)
-                    {
-                        lowest = d;
-                        low = index;
-                    }
-                    highest = std::max(highest, d);
-                }
+                // Only a corner more than the tolerance behind or in front
+                // of the plane says anything, and the one in front only when
+                // one lies behind.
+                const Point& n = plane.m_vNormal;
+                auto distance = [&](size_t i) { return plane.Distance(Vertex(r, corners[i])); };
+                size_t lowAt = 0;
+                const double lowest = tree.Lowest(n.x, n.y, n.z, plane.m_fOffset, kTolerance, distance, lowAt);
+                const double highest =
+                    lowest < -kTolerance ? tree.Highest(n.x, n.y, n.z, plane.m_fOffset, kTolerance, distance) : 0.0;
+                const uint32_t low = lowAt < corners.size() ? corners[lowAt] : 0;
                 if (lowest < -kTolerance && highest > kTolerance)
                 {
                     const double depth = std::min(-lowest, highest);
@@ -291,10 +309,10 @@ namespace
                 Add(r, "not-convex", "the cell is not convex: " + cut);
         }
 
-        void Edges(size_t r)
+        void Edges(size_t r, const std::vector<uint32_t>& corners, const PointTree& tree)
         {
             const std::vector<Edge>& edges = m_Edges[r].m_Edges;
-            const std::vector<uint32_t> corners = Corners(r);
+            std::vector<size_t> near;
             for (const Edge& edge : edges)
             {
                 const Point a = Vertex(r, uint32_t(edge.m_nFrom)), b = Vertex(r, uint32_t(edge.m_nTo));
@@ -305,8 +323,14 @@ namespace
                         name + " is used by " + std::to_string(edge.m_nUses) +
                             " faces; an edge of a closed cell is used by two, of an opening's rim by one");
                 const double length = Length(b - a);
-                for (uint32_t index : corners)
+                // Only a corner in the edge's box, grown by the tolerance, can
+                // lie on the edge.
+                const double grow = kTolerance * (1.0 + 1e-6);
+                tree.InBox({std::min(a.x, b.x) - grow, std::min(a.y, b.y) - grow, std::min(a.z, b.z) - grow},
+                           {std::max(a.x, b.x) + grow, std::max(a.y, b.y) + grow, std::max(a.z, b.z) + grow}, near);
+                for (size_t at : near)
                 {
+                    const uint32_t index = corners[at];
                     const Point p = Vertex(r, index);
                     double along = 0.0;
                     if (int32_t(index) == edge.m_nFrom || int32_t(index) == edge.m_nTo ||
@@ -406,22 +430,13 @@ namespace
             const Point centre(portal.GetCentre());
             if (!portal.m_pTwin)
             {
-                const Portal* nearest = nullptr;
+                // The first of the nearest in cell order, as a scan of every
+                // other cell's openings finds it.
                 double best = HUGE_VAL;
-                for (size_t c = 0; c < m_Cells.size(); ++c)
-                {
-                    if (c == r)
-                        continue;
-                    for (const Portal* other : m_Cells[c].m_Portals)
-                    {
-                        const double d = Length(Point(other->GetCentre()) - centre);
-                        if (d < best)
-                        {
-                            best = d;
-                            nearest = other;
-                        }
-                    }
-                }
+                const size_t at = m_CentreTree.Nearest(
+                    Place(centre), [&](size_t i) { return Length(m_Centres[i] - centre); },
+                    [&](size_t i) { return m_CentreCells[i] != r; }, best);
+                const Portal* nearest = at < m_CentrePortals.size() ? m_CentrePortals[at] : nullptr;
                 std::string text = name + " at " + Text(centre) +
                                    " has no twin (no opening of a later cell has its centre within 0.1)";
                 if (nearest)
@@ -477,7 +492,7 @@ namespace
 
 std::string CellName(const LevelModel& model, size_t record)
 {
-    return "cell " + std::to_string(record + 1) + " '" + model[record]->m_Name + "'";
+    return "cell " + std::to_string(record + 1) + " '" + PrintableText(model[record]->m_Name) + "'";
 }
 
 std::string Number(double value)
@@ -497,4 +512,19 @@ std::string Number(double value)
     return text;
 }
 
-void FindFaults(const CheckedLevel& level, std::vector<Finding>& findings) { Rules(level, findings).Run(); }
+void FindingList::Add(Finding finding)
+{
+    ++m_nCount;
+    if (finding.m_nRecord >= 0)
+    {
+        if (size_t(finding.m_nRecord) >= m_AtFault.size())
+            m_AtFault.resize(size_t(finding.m_nRecord) + 1, false);
+        m_AtFault[size_t(finding.m_nRecord)] = true;
+    }
+    if (m_Kept.size() < kKeptFindings)
+        m_Kept.push_back(std::move(finding));
+}
+
+size_t FindingList::CellsAtFault() const { return size_t(std::count(m_AtFault.begin(), m_AtFault.end(), true)); }
+
+void FindFaults(const CheckedLevel& level, FindingList& findings) { Rules(level, findings).Run(); }

@@ -10,6 +10,7 @@
 // rounding of the file's numbers.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,23 @@ struct Finding
     long m_nLine = 0;    // line in the file, 0 when the record's own line applies
 };
 
+// Findings as the check holds them: every one counted with its cell, the
+// first kKeptFindings kept whole. A level of broken records can give a
+// finding for every few bytes (21 MB once gave 15 million, and took 879 MB to
+// hold), and the report lists only the first few hundred anyway.
+struct FindingList
+{
+    static constexpr size_t kKeptFindings = 20000;
+
+    std::vector<Finding> m_Kept;
+    size_t m_nCount = 0;
+    std::vector<bool> m_AtFault; // by record: has a finding, kept or not
+
+    void Add(Finding finding);
+    // Records with a finding.
+    size_t CellsAtFault() const;
+};
+
 // A level as the checker holds it: the records, the cells built from them
 // and linked, and what the build saw of each cell's edges.
 struct CheckedLevel
@@ -40,10 +58,10 @@ struct CheckedLevel
 };
 
 // Appends the findings of every rule, record by record in file order.
-void FindFaults(const CheckedLevel& level, std::vector<Finding>& findings);
+void FindFaults(const CheckedLevel& level, FindingList& findings);
 
 // "cell N 'name'", the way every finding names a cell (N counts from 1, as
-// the loader's messages count records).
+// the loader's messages count records; the name printable and bounded).
 std::string CellName(const LevelModel& model, size_t record);
 
 // A coordinate or a distance for a message: at most three decimals, no

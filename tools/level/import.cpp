@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -15,6 +16,9 @@
 #include <utility>
 
 #include "tools/level/check.h"
+#include "tools/level/folder.h"
+#include "tools/level/output.h"
+#include "tools/level/printable.h"
 #include "tools/level/wadimport.h"
 #include "world/levelfile.h"
 
@@ -26,10 +30,8 @@ namespace
     // relative to the edge's length (and never closer than this many units
     // for short edges): modelling tools write six decimals.
     const float kOnEdge = 1e-5f;
-    // Three corners whose angle has a sine below this lie on one line.
-    const float kCollinear = 1e-4f;
 
-    std::string Quoted(const std::string& name) { return "'" + name + "'"; }
+    std::string Quoted(const std::string& name) { return "'" + PrintableText(name) + "'"; }
 
     // The longest word the level file format promises to read.
     const size_t kLongestName = 255;
@@ -96,12 +98,6 @@ namespace
         return along / length;
     }
 
-    bool SpansPlane(const XVector& a, const XVector& b, const XVector& c)
-    {
-        const XVector ba = a - b, bc = c - b;
-        const float cross = Length(Cross(bc, ba));
-        return cross > kCollinear * Length(ba) * Length(bc) && std::isfinite(cross);
-    }
 
     // One face of a cell as local vertex indices, being put right.
     using Outline = std::vector<uint32_t>;
@@ -167,11 +163,154 @@ namespace
         outline.swap(result);
     }
 
+    bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+    // "line N: " for a message about something on line N, "" when unknown.
+    std::string LineText(size_t line) { return line > 0 ? "line " + std::to_string(line) + ": " : std::string(); }
+
+    // A coordinate as OBJ writes it, and as the OBJ reader reads it whole: a
+    // sign, digits with at most one decimal point (one digit at least), then
+    // an exponent of at most nine digits (the reader gives up on a longer
+    // one and reads 0). Anything else the reader would take a part of, or
+    // read as 0, without a word: "nan", "inf", "four", "4,5", "0x10".
+    bool IsObjNumber(const std::string& word)
+    {
+        size_t at = 0, digits = 0;
+        if (at < word.size() && (word[at] == '+' || word[at] == '-'))
+            ++at;
+        for (; at < word.size() && IsDigit(word[at]); ++at)
+            ++digits;
+        if (at < word.size() && word[at] == '.')
+        {
+            for (++at; at < word.size() && IsDigit(word[at]); ++at)
+                ++digits;
+        }
+        if (digits == 0)
+            return false;
+        if (at < word.size() && (word[at] == 'e' || word[at] == 'E'))
+        {
+            ++at;
+            if (at < word.size() && (word[at] == '+' || word[at] == '-'))
+                ++at;
+            while (at < word.size() && word[at] == '0')
+                ++at;
+            const size_t first = at;
+            while (at < word.size() && IsDigit(word[at]))
+                ++at;
+            if (at == first ? word[at - 1] != '0' : at - first > 9)
+                return false;
+        }
+        return at == word.size();
+    }
+
+    // A face corner's vertex number: digits after an optional sign; false
+    // for anything else. magnitude is capped just above what an int holds.
+    bool ReadCornerNumber(const std::string& word, long long& magnitude)
+    {
+        size_t at = word[0] == '+' || word[0] == '-' ? 1 : 0;
+        if (at == word.size())
+            return false;
+        magnitude = 0;
+        for (; at < word.size(); ++at)
+        {
+            if (!IsDigit(word[at]))
+                return false;
+            magnitude = std::min(magnitude * 10 + (word[at] - '0'), (long long)INT_MAX + 1);
+        }
+        return true;
+    }
+
+    // The words of a line as the OBJ reader splits it, from the first one on.
+    std::vector<std::string> Words(const std::string& line, size_t first)
+    {
+        std::vector<std::string> words;
+        for (size_t at = line.find_first_not_of(" \t", first); at != std::string::npos;
+             at = line.find_first_not_of(" \t", at))
+        {
+            const size_t end = std::min(line.find_first_of(" \t", at), line.size());
+            words.push_back(line.substr(at, end - at));
+            at = end;
+        }
+        return words;
+    }
+
+    // The OBJ reader reads a number it does not take whole as another one
+    // ("nan", "four" and "4,5" as 0 or 4) and a vertex number too large for
+    // an int as the last vertex, and says nothing. So the text is read first
+    // line by line, split as the reader splits it, and a coordinate or a
+    // face corner's vertex number that the format does not allow is refused
+    // with its line. vertexLines and faceLines get the line of every vertex
+    // and face, in file order, for the messages about them that come later.
+    bool CheckObjNumbers(const std::string& text, std::vector<size_t>& vertexLines, std::vector<size_t>& faceLines,
+                         std::string& error)
+    {
+        vertexLines.clear();
+        faceLines.clear();
+        size_t line = 0;
+        for (size_t start = 0; start < text.size();)
+        {
+            // Lines end at \n, \r\n or \r, as the reader ends them.
+            size_t end = text.find_first_of("\r\n", start);
+            if (end == std::string::npos)
+                end = text.size();
+            const std::string content = text.substr(start, end - start);
+            start = end + (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n' ? 2 : 1);
+            ++line;
+            const size_t first = content.find_first_not_of(" \t");
+            if (first == std::string::npos || first + 1 >= content.size() ||
+                (content[first + 1] != ' ' && content[first + 1] != '\t'))
+                continue;
+            const std::string where = LineText(line);
+            if (content[first] == 'v')
+            {
+                vertexLines.push_back(line);
+                const std::string vertex = "vertex " + std::to_string(vertexLines.size());
+                const std::vector<std::string> words = Words(content, first + 1);
+                if (words.size() < 3)
+                {
+                    error = where + vertex + " has " + std::to_string(words.size()) +
+                            " of its three coordinates";
+                    return false;
+                }
+                for (size_t i = 0; i < 3; ++i)
+                {
+                    if (!IsObjNumber(words[i]))
+                    {
+                        error = where + vertex + ": '" + PrintableText(words[i]) +
+                                "' is not a number (OBJ writes decimal numbers such as -1.5 or 2e-3)";
+                        return false;
+                    }
+                }
+            }
+            else if (content[first] == 'f')
+            {
+                faceLines.push_back(line);
+                for (const std::string& word : Words(content, first + 1))
+                {
+                    const std::string number = word.substr(0, word.find('/'));
+                    long long magnitude = 0;
+                    if (!ReadCornerNumber(number, magnitude))
+                    {
+                        error = where + "face corner '" + PrintableText(word) + "' does not start with a vertex number";
+                        return false;
+                    }
+                    if (magnitude > INT_MAX)
+                    {
+                        error = where + "face corner '" + PrintableText(word) + "' uses a vertex the file does not have";
+                        return false;
+                    }
+                }
+            }
+        }
+        return true;
+    }
+
     // The OBJ faces of one object, by global vertex number.
     struct ObjFace
     {
         std::vector<int> m_Vertices;
+        size_t m_nLine = 0; // in the OBJ file, 0 when not known
     };
+
 
     struct ObjObject
     {
@@ -179,8 +318,18 @@ namespace
         std::vector<ObjFace> m_Faces;
     };
 
-    bool ReadObj(std::istream& in, std::vector<XVector>& vertices, std::vector<ObjObject>& objects, std::string& error)
+    bool ReadObj(std::istream& scene, std::vector<XVector>& vertices, std::vector<ObjObject>& objects,
+                 std::string& error)
     {
+        std::ostringstream whole;
+        whole << scene.rdbuf();
+        const std::string text = whole.str();
+        std::vector<size_t> vertexLines, faceLines;
+        if (!CheckObjNumbers(text, vertexLines, faceLines, error))
+        {
+            return false;
+        }
+        std::istringstream in(text);
         tinyobj::attrib_t attrib;
         std::vector<tinyobj::shape_t> shapes;
         std::vector<tinyobj::material_t> materials;
@@ -206,13 +355,15 @@ namespace
             const float x = attrib.vertices[3 * i], y = attrib.vertices[3 * i + 1], z = attrib.vertices[3 * i + 2];
             if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
             {
-                error = "vertex " + std::to_string(i + 1) + " is not a finite point";
+                error = LineText(i < vertexLines.size() ? vertexLines[i] : 0) + "vertex " + std::to_string(i + 1) +
+                        " is not a finite point";
                 return false;
             }
             vertices.push_back(XVector(x, y, z, 1.0f));
         }
 
         objects.clear();
+        size_t faces = 0;
         for (const tinyobj::shape_t& shape : shapes)
         {
             if (shape.mesh.num_face_vertices.empty())
@@ -221,10 +372,14 @@ namespace
             }
             ObjObject object;
             object.m_Name = shape.name;
-            const std::string where = "object " + Quoted(CellName(shape.name, objects.size())) + ", face ";
+            const std::string named = "object " + Quoted(CellName(shape.name, objects.size())) + ", face ";
             size_t next = 0;
             for (size_t f = 0; f < shape.mesh.num_face_vertices.size(); ++f)
             {
+                // The reader keeps the faces in file order, object by object.
+                const size_t line = faces < faceLines.size() ? faceLines[faces] : 0;
+                ++faces;
+                const std::string where = LineText(line) + named;
                 // The loader keeps a face's corner count in one byte.
                 const size_t corners = shape.mesh.num_face_vertices[f];
                 if (corners < 3 || next + corners > shape.mesh.indices.size())
@@ -233,6 +388,7 @@ namespace
                     return false;
                 }
                 ObjFace face;
+                face.m_nLine = line;
                 for (size_t k = 0; k < corners; ++k)
                 {
                     const int index = shape.mesh.indices[next + k].vertex_index;
@@ -249,7 +405,7 @@ namespace
             }
             if (next != shape.mesh.indices.size())
             {
-                error = where + "list has more corners than the OBJ reader takes (255 per face)";
+                error = named + "list has more corners than the OBJ reader takes (255 per face)";
                 return false;
             }
             objects.push_back(std::move(object));
@@ -329,7 +485,7 @@ namespace
 
             const size_t n = outline.size();
             size_t start = 0;
-            while (start < n && !(n >= 3 && SpansPlane(record.m_Vertices[outline[start]],
+            while (start < n && !(n >= 3 && CornersSpanPlane(record.m_Vertices[outline[start]],
                                                        record.m_Vertices[outline[(start + 1) % n]],
                                                        record.m_Vertices[outline[(start + 2) % n]])))
             {
@@ -337,7 +493,7 @@ namespace
             }
             if (start == n)
             {
-                error = where + std::to_string(f + 1) + " has no area: its corners lie on one line";
+                error = LineText(object.m_Faces[f].m_nLine) + where + std::to_string(f + 1) + " has no area: its corners lie on one line";
                 return false;
             }
             if (start != 0)
@@ -390,6 +546,15 @@ void WriteImportedLevel(std::ostream& out, const std::vector<MeshRecord>& record
     }
 }
 
+bool CornersSpanPlane(const XVector& a, const XVector& b, const XVector& c)
+{
+    // Three corners whose angle has a sine below this lie on one line.
+    const float kCollinear = 1e-4f;
+    const XVector ba = a - b, bc = c - b;
+    const float cross = Length(Cross(bc, ba));
+    return cross > kCollinear * Length(ba) * Length(bc) && std::isfinite(cross);
+}
+
 int RunImport(int argc, char** argv)
 {
     // A WAD of game maps has its own import (wadimport.h).
@@ -402,8 +567,9 @@ int RunImport(int argc, char** argv)
                      "Faces are wound to face into their cell, start at a corner that spans a plane, and\n"
                      "edges are split where another face's corner lies on them. The level goes to standard\n"
                      "output; what was changed and the level check's findings go to standard error.\n"
-                     "Exit status: 0 sound, 1 the level has faults, 2 the OBJ gives no level.\n";
-        return 0;
+                     "Exit status: 0 sound, 1 the level has faults, 2 the OBJ gives no level or the level\n"
+                     "cannot be written.\n";
+        return OutputWritten("quorlin-level import") ? 0 : 2;
     }
     if (argc != 2 || argv[1][0] == '-')
     {
@@ -411,6 +577,10 @@ int RunImport(int argc, char** argv)
         return 2;
     }
     const std::string path = argv[1];
+    if (RefuseFolder("quorlin-level import", path))
+    {
+        return 2;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in)
     {
@@ -428,7 +598,12 @@ int RunImport(int argc, char** argv)
 
     std::ostringstream level;
     WriteImportedLevel(level, records);
-    std::cout << level.str() << std::flush;
+    std::cout << level.str();
+    // A level that never reached its file is no level: nothing to check.
+    if (!OutputWritten("quorlin-level import"))
+    {
+        return 2;
+    }
     std::cerr << "quorlin-level import: " << path << ": " << report.m_nCells << " cells, " << report.m_nFaces
               << " faces; turned " << report.m_nTurned << " faces to face into their cell, started "
               << report.m_nRestarted << " at another corner, split edges at " << report.m_nSplits

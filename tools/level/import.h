@@ -22,6 +22,7 @@
 #include <vector>
 
 struct MeshRecord;
+class XVector;
 
 // What the import changed, for the user.
 struct ImportReport
@@ -34,16 +35,24 @@ struct ImportReport
 };
 
 // Reads an OBJ scene into one mesh record per object or group. False on input
-// that gives no level (unreadable OBJ, a face with fewer than 3 corners or
-// with a vertex the file does not have, a coordinate that is not a finite
-// number, a face without area, a cell with too many vertices, no faces at
-// all); error then holds one line naming the object and the face at fault.
+// that gives no level (unreadable OBJ, a coordinate that is not a decimal
+// number as OBJ writes it or not a finite one, a vertex with fewer than three
+// coordinates, a face with fewer than 3 corners or with a vertex the file
+// does not have, a face without area, a cell with too many vertices, no faces
+// at all); error then holds one line naming the OBJ file's line, and the
+// object and the face at fault.
 bool ImportObj(std::istream& in, std::vector<MeshRecord>& records, ImportReport& report, std::string& error);
+
+// Whether the angle at b of the corners a, b, c is far enough from a straight
+// line for a wall's plane: a face must have three such corners in a row to
+// be imported, and it starts at them.
+bool CornersSpanPlane(const XVector& a, const XVector& b, const XVector& c);
 
 // Writes the records as a level file, with a comment heading.
 void WriteImportedLevel(std::ostream& out, const std::vector<MeshRecord>& records);
 
 // quorlin-level import SCENE.obj: the level on standard output, what was
 // changed and the level check's findings on standard error. 0 when the level
-// is sound, 1 when the check finds faults, 2 when the OBJ gives no level.
+// is sound, 1 when the check finds faults, 2 when the OBJ gives no level or
+// the level cannot be written.
 int RunImport(int argc, char** argv);

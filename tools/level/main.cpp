@@ -12,6 +12,7 @@
 #include "tools/level/gen.h"
 #include "tools/level/import.h"
 #include "tools/level/map.h"
+#include "tools/level/output.h"
 
 namespace
 {
@@ -24,7 +25,9 @@ namespace
 
     const Command kCommands[] = {
         {"check", RunCheck, "check FILE [--json]: what is wrong with a level, cell by cell"},
-        {"gen", RunGen, "gen --shipped|--grid N M|--map-only [--map]: write a level of box rooms"},
+        {"gen", RunGen,
+         "gen --shipped|--grid N M|--staggered N M|--shape NAME|--map-only [--map] [--shuffle SEED]: write a "
+         "level of box rooms"},
         {"import", RunImport, "import SCENE.obj > level.mod: a level from a Wavefront OBJ scene, then its check"},
         {"export", RunExport, "export FILE > level.obj: the level as OBJ, one object per cell"},
         {"map", RunMap, "map FILE --out PLAN.svg [--camera X Y Z YAW]: a top-down plan, and what a camera sees"},
@@ -43,7 +46,7 @@ int main(int argc, char** argv)
     if (argc >= 2 && std::strcmp(argv[1], "--help") == 0)
     {
         PrintUsage(stdout);
-        return 0;
+        return OutputWritten("quorlin-level") ? 0 : 2;
     }
     if (argc >= 2)
     {

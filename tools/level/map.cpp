@@ -2,6 +2,7 @@
 #include "tools/level/map.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -14,6 +15,9 @@
 #include "libutil/argnumber.h"
 #include "objects/camera.h"
 #include "objects/viewer.h"
+#include "tools/level/folder.h"
+#include "tools/level/output.h"
+#include "tools/level/printable.h"
 #include "world/cell.h"
 #include "world/levelbuild.h"
 #include "world/levelfile.h"
@@ -257,7 +261,7 @@ namespace
                 << "</text>\n";
             if (i < names.size())
                 svg << "<text x=\"" << frame.X(cx) << "\" y=\"" << y + 12.0f << "\" font-size=\"9\">"
-                    << Escaped(names[i]) << "</text>\n";
+                    << Escaped(PrintableText(names[i])) << "</text>\n";
             const size_t order = EnteredOrder(pass, i);
             if (order > 0)
                 svg << "<text x=\"" << frame.X(cx) << "\" y=\"" << y + 23.0f
@@ -305,7 +309,7 @@ namespace
     {
         const float base = frame.Height() + 4.0f;
         svg << "<g id=\"key\" font-size=\"12\" fill=\"#111\">\n"
-            << "<text x=\"" << kBorder << "\" y=\"22\" font-size=\"14\">" << Escaped(title) << "</text>\n"
+            << "<text x=\"" << kBorder << "\" y=\"22\" font-size=\"14\">" << Escaped(PrintableMessage(title)) << "</text>\n"
             << "<text x=\"" << kBorder
             << "\" y=\"40\">north (-z) up, east (+x) right; cells numbered from 1, as check numbers them</text>\n"
             << "<line x1=\"" << kBorder << "\" y1=\"" << base << "\" x2=\"" << kBorder + 24.0f << "\" y2=\"" << base
@@ -402,7 +406,7 @@ void WritePlan(std::ostream& out, const std::vector<Cell>& cells, const std::vec
     svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\"" << height
         << "\" viewBox=\"0 0 " << width << " " << height << "\" font-family=\"sans-serif\">\n"
-        << "<title>" << Escaped(title) << "</title>\n"
+        << "<title>" << Escaped(PrintableMessage(title)) << "</title>\n"
         << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
     WriteCells(svg, frame, outlines, pass);
     WritePortals(svg, frame, cells);
@@ -424,7 +428,7 @@ int RunMap(int argc, char** argv)
                      "view, the cells the test bed's visibility pass enters from there (shaded in the order\n"
                      "entered) and the lines to the first portals' view corners. YAW is in degrees, 0 faces\n"
                      "north, 90 west.\n";
-        return 0;
+        return OutputWritten("quorlin-level map") ? 0 : 2;
     }
     std::string level, outPath;
     bool haveCamera = false;
@@ -464,11 +468,13 @@ int RunMap(int argc, char** argv)
         return 2;
     }
 
+    if (RefuseFolder("quorlin-level map", level))
+        return 2;
     LevelModel model;
     std::string error;
     if (!ReadLevelModel(level.c_str(), model, error))
     {
-        std::cerr << "quorlin-level map: " << error << "\n";
+        std::cerr << "quorlin-level map: " << PrintableMessage(error) << "\n";
         return 2;
     }
     std::vector<std::string> names;
@@ -483,16 +489,19 @@ int RunMap(int argc, char** argv)
     PlanPass pass;
     if (haveCamera && !RunPlanPass(cells, camera, pass, error))
     {
-        std::cerr << "quorlin-level map: " << error << "\n";
+        std::cerr << "quorlin-level map: " << PrintableMessage(error) << "\n";
         return 2;
     }
+    errno = 0;
     std::ofstream out(outPath, std::ios::binary);
     if (out)
         WritePlan(out, cells, names, "Plan of " + level, haveCamera ? &camera : nullptr, haveCamera ? &pass : nullptr);
     out.close();
     if (!out)
     {
-        std::cerr << "quorlin-level map: " << outPath << " cannot be written\n";
+        const int reason = errno;
+        std::cerr << "quorlin-level map: " << outPath << " cannot be written"
+                  << (reason != 0 ? std::string(": ") + std::strerror(reason) : std::string()) << "\n";
         return 2;
     }
     return 0;

@@ -4,14 +4,17 @@
 // when there is none or it is "-") in a state with the standard libraries,
 // the node functions, the IRender and IGameEntity method tables, RenderAll
 // and the host's node types Ball and Lamp. A script error is printed on
-// standard error and gives exit status 1; a usage error gives 2. --help
-// prints the usage on standard output.
+// standard error and gives exit status 1, also one the script does not end
+// at (an override's error, which RenderAll reports and goes on after); a
+// usage error gives 2. --help prints the usage on standard output.
 #include <cstdio>
 #include <cstring>
 
 #include "libcomponents/noderegistry.h"
 #include "libcomponents/scripthost.h"
 #include "libluabinder/luabinder.h"
+#include "libluabinder/luacompat.h"
+#include "tools/level/output.h"
 
 int main(int argc, char** argv)
 {
@@ -19,7 +22,7 @@ int main(int argc, char** argv)
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0)
     {
         std::fputs(usage, stdout);
-        return 0;
+        return OutputWritten("quorlin-lua") ? 0 : 1;
     }
     if (argc > 2)
     {
@@ -48,5 +51,7 @@ int main(int argc, char** argv)
     LB_SetState(nullptr);
     LB_FreeArgs();
     DestroyAllNodes();
-    return status == 0 ? 0 : 1;
+    const bool errors = LuaCompat_ReportedErrors() > 0;
+    // What the script printed must have reached standard output too.
+    return status == 0 && !errors && OutputWritten("quorlin-lua") ? 0 : 1;
 }

@@ -14,9 +14,11 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/xvfb.sh"
 
 WORK=$(mktemp -d)
+# Every step runs whatever failed before it: a failed kill of a program that
+# has already ended must not leave the server and the folder behind.
 cleanup() {
-    [ -n "${PID:-}" ] && kill "$PID" 2>/dev/null
-    quorlin_stop_xvfb
+    if [ -n "${PID:-}" ]; then kill "$PID" 2>/dev/null || true; fi
+    quorlin_stop_xvfb || true
     rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -25,7 +27,9 @@ quorlin_start_xvfb
 cd "$WORK"
 QUORLIN_TRACE="$WORK/trace.txt" "$PROGRAM" >/dev/null 2>"$WORK/stderr.txt" &
 PID=$!
-quorlin_wait_window 60
+status=0
+quorlin_wait_program "$PID" "$WORK/stderr.txt" 60 || status=$?
+[ "$status" -eq 0 ] || exit "$status"
 # A large level takes a while to build: the frames start after it.
 for i in $(seq 1 6000); do
     [ -f "$WORK/trace.txt" ] && [ "$(wc -l < "$WORK/trace.txt")" -ge 10 ] && break

@@ -16,12 +16,19 @@ source "$HERE/xvfb.sh"
 mkdir -p "$SHOTS"
 rm -f "$SHOTS"/*.png
 quorlin_start_xvfb
-trap quorlin_stop_xvfb EXIT
+# The program too goes with the server when a step fails on the way.
+cleanup() {
+    if [ -n "${PID:-}" ]; then kill "$PID" 2>/dev/null || true; fi
+    quorlin_stop_xvfb || true
+}
+trap cleanup EXIT
 
 cd "$WORKDIR"
 "$PROGRAM" "$@" >"$SHOTS/stdout.txt" 2>"$SHOTS/stderr.txt" &
 PID=$!
-quorlin_wait_window 20
+status=0
+quorlin_wait_program "$PID" "$SHOTS/stderr.txt" 20 || status=$?
+[ "$status" -eq 0 ] || exit "$status"
 
 drag() { # drag BUTTONS X0 Y0 X1 Y1: a mouse drag with one or two buttons held
     local b
@@ -65,4 +72,7 @@ xdotool click 3
 quorlin_wait_text "Replay finished" "$SHOTS/stdout.txt" 30 || true
 quorlin_take 07-replay-finished
 xdotool click 3
-wait "$PID" || { echo "the test bed ended with status $?" >&2; exit 1; }
+status=0
+wait "$PID" || status=$?
+PID=""
+[ "$status" -eq 0 ] || { echo "the test bed ended with status $status" >&2; exit 1; }

@@ -3,7 +3,13 @@
 # end-to-end tests.
 #
 #   quorlin_start_xvfb            starts Xvfb on a free display, exports DISPLAY
-#   quorlin_wait_window [secs]    waits for the "Quorlin Test1" window, sets WID
+#   quorlin_wait_window [secs [pid]]  waits for the "Quorlin Test1" window,
+#                                 sets WID; returns 2 at once if process pid ends
+#   quorlin_wait_program PID ERR [secs]  waits for the window of the program
+#                                 PID; if the program ends first (or just
+#                                 after its window shows), prints its own
+#                                 words (its standard error, file ERR) and
+#                                 returns non-zero at once
 #   quorlin_shot FILE             screenshot of the window as PNG
 #   quorlin_take NAME             once the last input has been drawn, a
 #                                 screenshot as $SHOTS/NAME.png; prints its path
@@ -47,19 +53,43 @@ quorlin_stop_xvfb() {
 }
 
 quorlin_wait_window() {
-    local limit=${1:-20} i
+    local limit=${1:-20} pid=${2:-} i
     WID=""
     for i in $(seq 1 $((limit * 20))); do
         WID=$(xdotool search --name '^Quorlin Test1$' 2>/dev/null | head -n1 || true)
         [ -n "$WID" ] && { xdotool mousemove --window "$WID" 300 300; return 0; }
+        # A program that refused its level or its options opens no window:
+        # waiting on would only hide why.
+        if [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null; then
+            return 2
+        fi
         sleep 0.05
     done
     echo "no window titled 'Quorlin Test1' within ${limit}s" >&2
     return 1
 }
 
+quorlin_wait_program() {
+    local pid=$1 err=$2 limit=${3:-20} status=0 i
+    quorlin_wait_window "$limit" "$pid" || status=$?
+    # The program may open its window before it refuses its start point.
+    for i in $(seq 1 20); do
+        [ "$status" -eq 0 ] || break
+        kill -0 "$pid" 2>/dev/null || status=2
+        sleep 0.05
+    done
+    [ "$status" -eq 2 ] || return "$status"
+    status=0
+    wait "$pid" 2>/dev/null || status=$?
+    cat "$err" >&2
+    echo "the program ended with status $status before it could be used" >&2
+    [ "$status" -ne 0 ] && return "$status"
+    return 1
+}
+
 quorlin_shot() {
-    import -window "$WID" "$1"
+    # A window that went away leaves import waiting for ever.
+    timeout 30 import -window "$WID" "$1"
 }
 
 quorlin_take() {

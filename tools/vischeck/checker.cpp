@@ -183,7 +183,7 @@ Vischeck::MissCause Vischeck::Checker::ExplainMiss(size_t cell, std::string* tex
                 continue;
             if (text)
             {
-                std::snprintf(line, sizeof line, "from entered cell %zu, normal.facing %.2f", IndexOf(entered),
+                std::snprintf(line, sizeof line, "from entered cell %zu, normal.facing %.2f", IndexOf(entered) + 1,
                               double(Dot(forward, portal->GetPlane().GetNormal())));
                 *text = line;
             }

@@ -12,6 +12,8 @@
 // loads the levels and runs the measurements in the first frame of a window
 // the size of the shell's.
 #include "objects/camera.h"
+#include "tools/level/folder.h"
+#include "tools/level/output.h"
 #include "tools/vischeck/options.h"
 #include "tools/vischeck/pictures.h"
 #include "tools/vischeck/report.h"
@@ -87,15 +89,19 @@ int main(int argc, char** argv)
     if (!ParseOptions(argc, argv, options))
         return 2;
     if (options.m_bHelp)
-        return 0;
+        return OutputWritten(kProgram) ? 0 : 1;
 
     // Levels first: a bad file is reported without a display.
     std::vector<Level> levels(options.m_Levels.size());
     for (size_t i = 0; i < levels.size(); ++i)
     {
         levels[i].m_Name = options.m_Levels[i];
+        if (RefuseFolder(kProgram, levels[i].m_Name))
+            return 1;
         if (!LoadLevel(levels[i].m_Name.c_str(), levels[i].m_Cells))
             return 1; // LoadLevel has said why on standard error
+        if (!CanMeasure(options, levels[i].m_Name, levels[i].m_Cells))
+            return 1;
     }
 
     // GLUT gets no options of ours.
@@ -112,5 +118,6 @@ int main(int argc, char** argv)
     s_pOptions = &options;
     s_pLevels = &levels;
     glutMainLoop();
-    return s_nStatus;
+    // A summary lost on its way out must not pass for a measure taken.
+    return OutputWritten(kProgram) ? s_nStatus : 1;
 }

@@ -22,16 +22,17 @@ namespace
                      kProgram);
     }
 
-    // --at's five words from words[0] on: a cell number and the four numbers
+    // --at's five words from words[0] on: a cell number (from 1, as the
+    // loader's messages and quorlin-level count cells) and the four numbers
     // of a position and a yaw.
     bool ReadAt(char** words, Placement& at)
     {
         long cell = 0;
-        if (!ParseLong(words[0], 0, 65535, cell) || !ParseFloat(words[1], at.m_vPosition.x) ||
+        if (!ParseLong(words[0], 1, 65536, cell) || !ParseFloat(words[1], at.m_vPosition.x) ||
             !ParseFloat(words[2], at.m_vPosition.y) || !ParseFloat(words[3], at.m_vPosition.z) ||
             !ParseFloat(words[4], at.m_fYaw))
             return false;
-        at.m_nCell = size_t(cell);
+        at.m_nCell = size_t(cell - 1);
         at.m_vPosition.w = 1.0f;
         return true;
     }
@@ -75,7 +76,7 @@ bool Vischeck::ParseOptions(int argc, char** argv, Options& options)
         {
             if (!ReadAt(argv + i + 1, options.m_At))
             {
-                std::fprintf(stderr, "%s: --at wants CELL X Y Z YAW (a cell number and four numbers)\n", kProgram);
+                std::fprintf(stderr, "%s: --at wants CELL X Y Z YAW (a cell number from 1 and four numbers)\n", kProgram);
                 return false;
             }
             options.m_bAt = true;

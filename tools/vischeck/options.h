@@ -7,7 +7,8 @@
 // how many seeded random placements to measure each at, or one placement
 // given with --at, the pass measured, and what to write besides the summary
 // lines. A word that is not an option's is refused with one line on
-// standard error.
+// standard error. Cells are numbered from 1 wherever a person reads or
+// writes one, as the loader's messages and quorlin-level number them.
 #pragma once
 
 #include <cstdint>

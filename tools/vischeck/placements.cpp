@@ -12,17 +12,16 @@ namespace
     // Random points tried in a cell before it counts as too small for the eye.
     const int kTriesPerCell = 64;
 
-    // Distance of the point from the nearest wall or opening of its cell
-    // (negative outside).
-    float Clearance(const Cell& cell, const XVector& point)
-    {
-        float nearest = INFINITY;
-        for (const Polygon& polygon : cell.m_Polygons)
-            nearest = std::min(nearest, polygon.m_Plane.Distance(point));
-        for (const Portal* portal : cell.m_Portals)
-            nearest = std::min(nearest, portal->GetPlane().Distance(point));
-        return nearest;
-    }
+}
+
+float Vischeck::Clearance(const Cell& cell, const XVector& point)
+{
+    float nearest = INFINITY;
+    for (const Polygon& polygon : cell.m_Polygons)
+        nearest = std::min(nearest, polygon.m_Plane.Distance(point));
+    for (const Portal* portal : cell.m_Portals)
+        nearest = std::min(nearest, portal->GetPlane().Distance(point));
+    return nearest;
 }
 
 Vischeck::RandomPlacements::RandomPlacements(const std::vector<Cell>& cells, uint32_t seed)

@@ -24,6 +24,10 @@ namespace Vischeck
     // A placement keeps this distance from every wall and opening of its cell.
     const float kClearance = 0.3f;
 
+    // Distance of the point from the nearest wall or opening of its cell
+    // (negative outside, by as much as it lies beyond the furthest plane).
+    float Clearance(const Cell& cell, const XVector& point);
+
     class RandomPlacements
     {
     public:

@@ -58,27 +58,10 @@ namespace
     void PrintAt(FILE* out, const Placement& p)
     {
         // Nine digits give a float back exactly.
-        std::fprintf(out, "--at %zu %.9g %.9g %.9g %.9g", p.m_nCell, double(p.m_vPosition.x), double(p.m_vPosition.y),
+        std::fprintf(out, "--at %zu %.9g %.9g %.9g %.9g", p.m_nCell + 1, double(p.m_vPosition.x), double(p.m_vPosition.y),
                      double(p.m_vPosition.z), double(p.m_fYaw));
     }
 
-    // False after one line on standard error when the level has nothing to
-    // measure, or no cell --at names.
-    bool CanMeasure(const Options& options, const std::string& name, const std::vector<Cell>& cells)
-    {
-        if (cells.empty())
-        {
-            std::fprintf(stderr, "%s: %s has no cells\n", kProgram, name.c_str());
-            return false;
-        }
-        if (options.m_bAt && options.m_At.m_nCell >= cells.size())
-        {
-            std::fprintf(stderr, "%s: %s has %zu cells, no cell %zu\n", kProgram, name.c_str(), cells.size(),
-                         options.m_At.m_nCell);
-            return false;
-        }
-        return true;
-    }
 
     // --list's line for one placement, with the cause of every missed cell.
     void PrintPlacement(const std::string& name, const Placement& placement, const Measure& measure,
@@ -92,7 +75,7 @@ namespace
         {
             std::string why;
             checker.ExplainMiss(cell, &why);
-            std::printf("; missed cell %zu (%s)", cell, why.c_str());
+            std::printf("; missed cell %zu (%s)", cell + 1, why.c_str());
         }
         std::printf("\n");
     }
@@ -111,7 +94,7 @@ namespace
         if (totals.m_nWorstMissed > 0)
         {
             const Placement& worst = totals.m_Worst;
-            std::printf("cell %zu at (%.3f, %.3f, %.3f) yaw %.2f with %llu missed pixels (", worst.m_nCell,
+            std::printf("cell %zu at (%.3f, %.3f, %.3f) yaw %.2f with %llu missed pixels (", worst.m_nCell + 1,
                         double(worst.m_vPosition.x), double(worst.m_vPosition.y), double(worst.m_vPosition.z),
                         double(worst.m_fYaw), (unsigned long long)totals.m_nWorstMissed);
             PrintAt(stdout, worst);
@@ -147,6 +130,35 @@ namespace
         }
         return true;
     }
+}
+
+bool Vischeck::CanMeasure(const Options& options, const std::string& name, const std::vector<Cell>& cells)
+{
+    if (cells.empty())
+    {
+        std::fprintf(stderr, "%s: %s has no cells\n", kProgram, name.c_str());
+        return false;
+    }
+    if (!options.m_bAt)
+        return true;
+    const Placement& at = options.m_At;
+    if (at.m_nCell >= cells.size())
+    {
+        std::fprintf(stderr, "%s: %s has %zu cells, no cell %zu\n", kProgram, name.c_str(), cells.size(),
+                     at.m_nCell + 1);
+        return false;
+    }
+    // A point outside its cell measures nothing: the pass would start from
+    // a cell the eye is not in. The tolerance lets the eye stand on a wall.
+    const float clearance = Clearance(cells[at.m_nCell], at.m_vPosition);
+    if (!(clearance >= -kOnWall))
+    {
+        std::fprintf(stderr, "%s: %s: the point (%.9g, %.9g, %.9g) lies outside cell %zu%s\n", kProgram, name.c_str(),
+                     double(at.m_vPosition.x), double(at.m_vPosition.y), double(at.m_vPosition.z), at.m_nCell + 1,
+                     cells[at.m_nCell].m_Polygons.empty() ? ", which has no walls" : "");
+        return false;
+    }
+    return true;
 }
 
 bool Vischeck::CheckLevel(const Options& options, const std::string& name, std::vector<Cell>& cells)

@@ -19,6 +19,13 @@ class Cell;
 
 namespace Vischeck
 {
+    // A point this far outside a wall of its cell still counts as in it.
+    const float kOnWall = 1e-4f;
+
+    // False after one line on standard error when the level has nothing to
+    // measure, or --at names no cell of it, or a point outside that cell.
+    bool CanMeasure(const Options& options, const std::string& name, const std::vector<Cell>& cells);
+
     // Measures one level; prints its summary line. False after one line on
     // standard error when the level cannot be measured.
     bool CheckLevel(const Options& options, const std::string& name, std::vector<Cell>& cells);
