@@ -92,7 +92,7 @@ namespace
         }
         if (!cell.IsClear(moved, Viewer::kRadius * 0.999f) || !CellHolds(cell, moved))
             return false;
-        const bool changed = moved.x != point.x || moved.y != point.y || moved.z != point.z;
+        const bool changed = !SamePosition(moved, point);
         point = moved;
         return changed;
     }

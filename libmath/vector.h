@@ -95,3 +95,6 @@ inline XVector operator*(const float& s, const XVector& v) { return XVector(s * 
 
 // A normalised copy.
 inline XVector Normalise(XVector v) { return v.Normalise(); }
+
+// Whether two points are the very same position: x, y and z equal, w aside.
+inline bool SamePosition(const XVector& a, const XVector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }

@@ -38,8 +38,6 @@ namespace
         return std::isfinite(plane.nx) && std::isfinite(plane.ny) && std::isfinite(plane.nz) && std::isfinite(plane.d);
     }
 
-    bool SamePoint(const XVector& a, const XVector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
-
     // Three points that span less than this share of the square on their
     // longer side are all but in line, or one side is all but nothing: the
     // plane through them is left to the rounding.
@@ -97,7 +95,7 @@ void Frustum::FromPolygon(const XVector& eye, const PointList& outline)
         // corner leaves the corner twice, a rounding apart): leaving it out
         // widens the volume by less than the edge itself.
         const XVector along = to - from, away = from - eye;
-        if (SamePoint(from, to) || Dot(along, along) < kShortEdge * kShortEdge * Dot(away, away))
+        if (SamePosition(from, to) || Dot(along, along) < kShortEdge * kShortEdge * Dot(away, away))
             continue;
         if (i + 1 < n)
             plane.FromPoints(to, eye, from);

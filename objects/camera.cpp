@@ -160,11 +160,6 @@ void Camera::UpdateCell()
     }
 }
 
-namespace
-{
-    bool Same(const XVector& a, const XVector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
-}
-
 void Camera::SettleStep()
 {
     const Crossing crossing = CrossPortals();
@@ -193,7 +188,7 @@ void Camera::SettleStep()
     // as steps of the radius (of a hundredth of a unit for a camera without
     // one), as short frames would have moved it.
     const float shortStep = std::max(m_fRadius, kShortestSettleStep);
-    if (length > shortStep && Same(m_vPrevPosition, from))
+    if (length > shortStep && SamePosition(m_vPrevPosition, from))
     {
         const int count = int(std::ceil(length / shortStep));
         const XVector step = move / float(count);

@@ -63,13 +63,11 @@ namespace
              frame.m_vInward});
     }
 
-    bool Same(const XVector& a, const XVector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
-
     size_t IndexOf(std::vector<XVector>& pool, const XVector& p)
     {
         for (size_t i = 0; i < pool.size(); ++i)
         {
-            if (Same(pool[i], p))
+            if (SamePosition(pool[i], p))
             {
                 return i;
             }

@@ -34,8 +34,6 @@ namespace
     const size_t kMaxCorners = 4096;
     // Nor is a cell's convexity tested past this many face-corner pairs.
     const double kMaxConvexityTests = 4e6;
-    // Planes whose unit normals differ by less than this are one plane.
-    const double kSameNormal = 1e-6;
     // Openings on two sides of one plane: their outlines lie in each other's
     // planes, whose normals (taken from outlines of a few float corners,
     // some short) agree to this cosine. Offsets of such planes differ by the
@@ -75,11 +73,6 @@ namespace
         double m_fD = 0.0;
 
         double Distance(const Vec& p) const { return Dot(m_vNormal, p) + m_fD; }
-        bool Matches(const Flat& other) const
-        {
-            return Dot(m_vNormal, other.m_vNormal) > 1.0 - kSameNormal &&
-                   std::fabs(m_fD - other.m_fD) <= kOpenPlanTolerance;
-        }
     };
 
     // Newell's normal of a closed outline: the right-hand normal of the whole
@@ -310,7 +303,6 @@ namespace
     // Whether the outline has the very corners of one of the record's faces.
     bool IsFaceOutline(const MeshRecord& record, const PointList& outline)
     {
-        const auto same = [](const XVector& a, const XVector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
         for (const MeshFace& face : record.m_Faces)
         {
             if (face.m_nCount != outline.size())
@@ -319,7 +311,8 @@ namespace
             for (uint32_t k = 0; k < face.m_nCount && all; ++k)
             {
                 const XVector& corner = record.m_Vertices[face.m_pIndices[k]];
-                all = std::any_of(outline.begin(), outline.end(), [&](const XVector& p) { return same(p, corner); });
+                all = std::any_of(outline.begin(), outline.end(),
+                                  [&corner](const XVector& p) { return SamePosition(p, corner); });
             }
             if (all)
                 return true;
