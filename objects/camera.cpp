@@ -334,7 +334,6 @@ void Camera::UpdateVisibility()
     if (m_Pass == VisibilityPass::Exact)
     {
         StartExactWalk();
-        m_CellMarks.Find(m_pCell).m_bOnPath = true;
     }
 
     // The portals of the camera's own cell start from where the view's corner
@@ -352,7 +351,7 @@ void Camera::UpdateVisibility()
             continue;
         g_PortalViewPoints.insert(g_PortalViewPoints.end(), m_ViewPoints.begin(), m_ViewPoints.end());
         // Each portal of the camera's own cell is looked through once, and
-        // only from here: the exact pass keeps no cone of it.
+        // only from here: no deeper walk can face it, the eye being inside.
         if (m_Pass == VisibilityPass::Exact)
             VisitCellExact(m_PortalView, next);
         else
@@ -438,41 +437,30 @@ void Camera::VisitCell(const Frustum& frustum, Cell* cell)
 
 // The exact pass.
 //
-// Every volume that enters a cell is a cone from the eye (its planes after
-// the first all pass through the eye) cut by the plane of the opening it came
-// through. A ray from the eye that entered the cell stays on the cell's side
-// of that plane from then on, so what a walk from the cell can show is
-// decided by the cone alone. A later volume through the same opening whose
-// corner rays all lie inside a cone already walked through it shows nothing
-// new: it is skipped, and with it the whole walk behind it, which is where a
-// level with many paths to a cell spent its time (an open hall has
-// exponentially many). Volumes through different openings of a cell are not
-// compared: a ray from the eye enters a convex cell once, so they share no
-// ray. The test forgives only rounding: a corner may lie outside a plane by
-// kConeRounding of its distance from the eye plus the eye's from the origin
-// (for a corner as far from the eye as the eye is from the origin, under a
-// fiftieth of a pixel of the test bed's window); one that pokes out by more
-// is walked.
+// The designed pass enters a cell once, by the first path that reaches it,
+// and so loses what other paths would show; in an open hall, where every
+// cell is reached on many paths, it can lose most of the picture. Walking
+// every path instead shows everything, but the paths to a far cell of an
+// open hall grow exponentially with its size.
 //
-// What this does not follow is the widening of a volume to the whole outline
-// that an edge passes through (more than is seen): a smaller volume can be
-// widened where a larger one is clipped. Walking every path, such a widened
-// volume can enter a cell a little earlier than this pass does, or enter a
-// cell that only it reaches, through rays beyond those seen on the way.
+// This pass walks through each opening at most once, with a volume that
+// holds every ray any path could bring through it: the opening itself when
+// the volume that reached it holds all of it, and otherwise all of the
+// opening that lies inside the camera's own volume. A ray that is seen
+// comes from the eye, inside the camera's volume, and crosses every opening
+// on its way, so whichever path first reaches an opening it crosses walks
+// that ray on; later paths to the opening would show nothing new and are
+// skipped, with the whole walk behind them. A cell is walked again only
+// through another of its openings, which shares no ray with the first: a
+// ray from the eye enters a convex cell once.
 //
-// A walk through the whole of an opening covers it for the rest of the pass:
-// every later volume through it lies inside. Otherwise an opening keeps
-// kConesPerOpening cones, and a volume that lies in none of them when all
-// are taken walks, in its place, all of the opening inside the camera's own
-// volume, which covers the opening too: more than is seen where walls before
-// the opening hide part of it, never less, since all that is seen lies inside
-// the camera's volume. In an open hall, where nothing stands between the eye
-// and an opening, it is exactly what is seen through it. So no opening is
-// walked through more than kConesPerOpening + 1 times in a pass.
-namespace
-{
-    const float kConeRounding = 1e-5f;
-}
+// The volume through an opening is then no narrower than the camera's own
+// volume there, so the pass can enter cells that walls before the opening
+// hide: more than is seen, never less. In an open hall, where nothing stands
+// between the eye and an opening, it is exactly what is seen through it.
+// Each walk takes one opening for good, so no path is needed to stop at a
+// cycle, and a pass walks at most one cell more than there are openings in
+// view.
 
 template <typename T>
 void Camera::MarkTable<T>::StartPass()
@@ -535,56 +523,8 @@ void Camera::StartExactWalk()
 {
     m_CellMarks.StartPass();
     m_OpeningMarks.StartPass();
-    m_ConePlanes.clear();
-    m_fEyeReach = Length(m_vPosition);
     for (const Cell* cell : m_VisitedCells)
         m_CellMarks.Find(cell).m_bEntered = true;
-}
-
-bool Camera::ConeHolds(uint32_t first, uint32_t count, const PointList& outline) const
-{
-    for (const XVector& point : outline)
-    {
-        // A plane distance rounds off in proportion to the coordinates met.
-        const float rounding = kConeRounding * (Length(point - m_vPosition) + m_fEyeReach);
-        for (uint32_t i = first; i < first + count; ++i)
-        {
-            if (m_ConePlanes[i].Distance(point) < -rounding)
-                return false;
-        }
-    }
-    return true;
-}
-
-Camera::Onward Camera::ChooseOnward(OpeningMark& opening, const PointList& outline, bool whole)
-{
-    for (uint32_t i = 0; i < opening.m_nCones; ++i)
-    {
-        if (ConeHolds(opening.m_aFirstPlane[i], opening.m_aPlaneCount[i], outline))
-            return Onward::Nothing;
-    }
-    // Any later volume through the opening lies inside the one through all
-    // of it.
-    if (whole)
-    {
-        opening.m_bCovered = true;
-        return Onward::AsSeen;
-    }
-    if (opening.m_nCones == kConesPerOpening)
-    {
-        opening.m_bCovered = true;
-        return Onward::InView;
-    }
-    return Onward::AsSeen;
-}
-
-void Camera::RememberCone(OpeningMark& opening, const Frustum& through)
-{
-    assert(opening.m_nCones < kConesPerOpening && through.GetPlaneCount() > 0);
-    opening.m_aFirstPlane[opening.m_nCones] = uint32_t(m_ConePlanes.size());
-    opening.m_aPlaneCount[opening.m_nCones] = uint32_t(through.GetPlaneCount() - 1);
-    ++opening.m_nCones;
-    m_ConePlanes.insert(m_ConePlanes.end(), through.m_Planes.begin() + 1, through.m_Planes.end());
 }
 
 void Camera::VisitCellExact(const Frustum& frustum, Cell* cell)
@@ -592,16 +532,11 @@ void Camera::VisitCellExact(const Frustum& frustum, Cell* cell)
     assert(cell);
     {
         CellMark& mark = m_CellMarks.Find(cell);
-        // Never twice on one path: a straight line of sight cannot come back
-        // into a convex cell.
-        if (mark.m_bOnPath)
-            return;
         if (!mark.m_bEntered)
         {
             mark.m_bEntered = true;
             m_VisitedCells.push_back(cell);
         }
-        mark.m_bOnPath = true;
     }
     ++m_nCellWalks;
 
@@ -629,50 +564,31 @@ void Camera::VisitCellExact(const Frustum& frustum, Cell* cell)
         OpeningMark& opening = m_OpeningMarks.Find(portal);
         if (opening.m_nFront < 0)
             opening.m_nFront = portal->IsSeenFromFront(m_vPosition) ? 1 : 0;
-        if (opening.m_nFront == 0 || opening.m_bCovered || m_CellMarks.Find(next).m_bOnPath)
+        if (opening.m_nFront == 0 || opening.m_bWalked)
             continue;
 
-        const PointList* outline = &portal->m_Vertices;
-        bool whole = true;
         switch (frustum.Classify(portal->m_Vertices))
         {
         case OutlineClass::Inside:
-        case OutlineClass::EdgeThrough:
-            // An edge through the volume is taken as the whole outline in
-            // view: more than is seen, never less.
+            // The camera's own volume holds all of the opening too.
+            opening.m_bWalked = true;
+            frame.m_Through.FromPolygon(m_vPosition, portal->m_Vertices);
             break;
         case OutlineClass::Straddling:
         case OutlineClass::Surrounds:
-            // A clip that degenerates below a triangle leaves no opening.
-            frustum.Clip(frame.m_Clipped, portal->m_Vertices);
-            if (frame.m_Clipped.size() < 3)
-                continue;
-            outline = &frame.m_Clipped;
-            whole = false;
-            break;
-        case OutlineClass::Outside:
-            continue;
-        }
-        switch (ChooseOnward(opening, *outline, whole))
-        {
-        case Onward::Nothing:
-            continue;
-        case Onward::AsSeen:
-            frame.m_Through.FromPolygon(m_vPosition, *outline);
-            if (!whole)
-                RememberCone(opening, frame.m_Through);
-            break;
-        case Onward::InView:
+        case OutlineClass::EdgeThrough:
+            opening.m_bWalked = true;
             m_ViewFrustum.Clip(frame.m_Clipped, portal->m_Vertices);
             if (frame.m_Clipped.size() < 3)
                 continue;
             frame.m_Through.FromPolygon(m_vPosition, frame.m_Clipped);
             break;
+        case OutlineClass::Outside:
+            continue;
         }
         VisitCellExact(frame.m_Through, next);
     }
 
-    m_CellMarks.Find(cell).m_bOnPath = false;
     --m_nDepth;
 }
 

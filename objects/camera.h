@@ -113,7 +113,7 @@ private:
     // The exact pass's step, as VisitCell; the pass's marks must be started.
     void VisitCellExact(const Frustum& frustum, Cell* cell);
     // Starts the exact pass's marks afresh: the cells already listed
-    // entered, none on the path, nothing seen through any opening.
+    // entered, no opening looked through.
     void StartExactWalk();
     // Whether point, at distance from the plane of a portal of the camera's
     // cell, has left the cell through it: behind its plane, and not in the
@@ -181,41 +181,14 @@ private:
     struct CellMark : Mark
     {
         bool m_bEntered = false; // listed in m_VisitedCells
-        bool m_bOnPath = false;  // the walk under way went through it
     };
-    // The volumes walked through an opening in this pass are kept as their
-    // planes through the eye (the opening's own plane left out), at most
-    // kConesPerOpening of them; past that, or once the whole opening was
-    // walked, it is covered and shows nothing new.
-    static const uint32_t kConesPerOpening = 2;
     struct OpeningMark : Mark
     {
-        int8_t m_nFront = -1; // the eye in front of the portal: 1, behind: 0, not asked yet: -1
-        bool m_bCovered = false;
-        uint32_t m_nCones = 0;
-        uint32_t m_aFirstPlane[kConesPerOpening] = {};
-        uint32_t m_aPlaneCount[kConesPerOpening] = {};
+        int8_t m_nFront = -1;   // the eye in front of the portal: 1, behind: 0, not asked yet: -1
+        bool m_bWalked = false; // looked through in this pass, for every path at once
     };
-    // How the exact pass goes on through an opening with a new volume.
-    enum class Onward
-    {
-        Nothing, // the volume shows nothing an earlier one did not: skip it
-        AsSeen,  // walk the volume as it is
-        InView,  // walk everything of the opening inside the camera's volume
-    };
-    // Decides for the volume from the eye through outline (the whole opening
-    // when whole), and marks the opening covered when the walk about to start
-    // leaves nothing for later volumes to show.
-    Onward ChooseOnward(OpeningMark& opening, const PointList& outline, bool whole);
-    // Whether every point of outline lies inside the cone whose planes are
-    // m_ConePlanes[first, first + count), up to rounding.
-    bool ConeHolds(uint32_t first, uint32_t count, const PointList& outline) const;
-    // Keeps the planes through the eye of a volume walked through opening.
-    void RememberCone(OpeningMark& opening, const Frustum& through);
     MarkTable<CellMark> m_CellMarks;
     MarkTable<OpeningMark> m_OpeningMarks;
-    std::vector<Plane> m_ConePlanes; // of the cones the opening marks keep, this pass
-    float m_fEyeReach = 0.0f;        // the eye's distance from the origin, which plane distances round off with
     VisibilityPass m_Pass = VisibilityPass::Designed;
     XVector m_vPassForward;               // facing direction, taken at the outermost VisitCell
     mutable XEulerAngles m_RotatedAngles; // the angles m_Rotation was built from

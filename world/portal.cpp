@@ -205,8 +205,11 @@ void Portal::ViewThrough(const XVector& eye, const PointList& nearRectangle, Poi
         // camera and its centre lies clearly ahead (no view points then).
         // Otherwise, and always in the exact pass, the part of the portal
         // inside the camera's own volume is seen: the volume only ever grows
-        // by what is visible, and the near plane cuts away what lies behind
-        // the eye.
+        // by what is visible. The designed pass cuts the portal at the near
+        // plane as well. The exact pass keeps the part nearer than the near
+        // plane too: rays that cross the opening there are seen further on.
+        // The volume's side planes all pass through the eye and meet ahead
+        // of it, so they keep nothing behind the eye.
         assert(cameraFrustum.GetPlaneCount() > 0);
         const XVector facing = cameraFrustum.m_Planes[0].GetNormal();
         const XVector normal = GetPlane().GetNormal();
@@ -216,7 +219,10 @@ void Portal::ViewThrough(const XVector& eye, const PointList& nearRectangle, Poi
             through.FromPolygon(eye, m_Vertices);
             return;
         }
-        cameraFrustum.ClipWhole(clipped, m_Vertices);
+        if (pass == VisibilityPass::Exact)
+            cameraFrustum.Clip(clipped, m_Vertices);
+        else
+            cameraFrustum.ClipWhole(clipped, m_Vertices);
         ThroughOutline(eye, clipped, viewPoints, through);
         return;
     }
