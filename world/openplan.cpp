@@ -338,6 +338,20 @@ bool RimsNeedPlanes(const MeshRecord& record, const Portal* const* first, const 
     if (count == 0)
         return false;
     centre = centre * (1.0 / double(count));
+    // Whether the cell has corners on both sides of plane.
+    const auto cutsThrough = [&record](const Flat& plane) {
+        bool before = false, behind = false;
+        for (const MeshFace& face : record.m_Faces)
+        {
+            for (uint32_t k = 0; k < face.m_nCount; ++k)
+            {
+                const double distance = plane.Distance(Vec(record.m_Vertices[face.m_pIndices[k]]));
+                before = before || distance > kOpenPlanTolerance;
+                behind = behind || distance < -kOpenPlanTolerance;
+            }
+        }
+        return before && behind;
+    };
     for (const Portal* const* it = first; it != last; ++it)
     {
         const PointList& outline = (*it)->m_Vertices;
@@ -351,6 +365,11 @@ bool RimsNeedPlanes(const MeshRecord& record, const Portal* const* first, const 
             if (std::fabs(plane.Distance(Vec(p))) > kOpenPlanTolerance)
                 return true;
         }
+        // The openings of a convex cell lie on its boundary. A flat loop
+        // through its middle is made of the edges of wall pieces all round
+        // a cell open on every side between a step and a lintel.
+        if (cutsThrough(plane))
+            return true;
         // A portal's outline runs clockwise seen from inside, so its
         // right-hand normal points out of the cell: the cell lies behind it.
         // A loop with the cell in front of it may be a face's own outline.

@@ -100,7 +100,8 @@ namespace
         }
 
         // Where the rim loops cannot be a convex cell's openings, the build
-        // finds them plane by plane: a loop that is not flat, or the very
+        // finds them plane by plane: a loop that is not flat, a flat loop
+        // with corners of the cell on both sides of its plane, or the very
         // corners of one of the cell's faces with the cell in front of the
         // loop (the mean of the faces' corners, a corner counted once per
         // face, in front of the plane by more than the tolerance).
@@ -139,6 +140,19 @@ namespace
                     if (std::fabs(nx * (p.x - mx) + ny * (p.y - my) + nz * (p.z - mz)) > 1e-3)
                         return true;
                 }
+                bool before = false, behind = false;
+                for (const MeshFace& face : record.m_Faces)
+                {
+                    for (uint32_t k = 0; k < face.m_nCount; ++k)
+                    {
+                        const XVector& v = record.m_Vertices[face.m_pIndices[k]];
+                        const double distance = nx * (v.x - mx) + ny * (v.y - my) + nz * (v.z - mz);
+                        before = before || distance > 1e-3;
+                        behind = behind || distance < -1e-3;
+                    }
+                }
+                if (before && behind)
+                    return true;
                 if (nx * (cx / count - mx) + ny * (cy / count - my) + nz * (cz / count - mz) <= 1e-3)
                     continue;
                 for (const MeshFace& face : record.m_Faces)

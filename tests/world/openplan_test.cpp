@@ -145,6 +145,29 @@ TEST(OpenPlan, ACellWithOnlyAFloorAndACeilingOpensOnItsFourSides)
     ExpectSoundPortals(cells, level);
 }
 
+TEST(OpenPlan, ACellOpenAllRoundBetweenAStepAndALintelOpensOnItsFourSides)
+{
+    // A sunken room open on every side above a step and below a lintel, as
+    // game maps have them: the edges of its wall pieces make two flat rings
+    // right through the room, neither of which is an opening.
+    BoxLevel level;
+    const size_t pit = level.AddCell("pit", 0, 4, 0, 6, 0, 4);
+    const size_t around[] = {level.AddCell("east", 4, 8, 0, 6, 0, 4), level.AddCell("west", -4, 0, 0, 6, 0, 4),
+                             level.AddCell("north", 0, 4, 0, 6, -4, 0), level.AddCell("south", 0, 4, 0, 6, 4, 8)};
+    std::string error;
+    for (size_t side : around)
+        ASSERT_TRUE(level.Connect(pit, side, 0, 4, 1, 5, error)) << error;
+    const std::vector<Cell> cells = Build(level);
+    ASSERT_EQ(cells.size(), 5u);
+    EXPECT_EQ(Facing(cells[pit]), (std::vector<std::string>{"east", "north", "south", "west"}));
+    for (const Portal* portal : cells[pit].m_Portals)
+    {
+        for (const XVector& p : portal->m_Vertices)
+            EXPECT_TRUE(p.y == 1.0f || p.y == 5.0f) << "the band between step and lintel";
+    }
+    ExpectSoundPortals(cells, level);
+}
+
 TEST(OpenPlan, NeighboursSideBySideInOnePlaneAreCutWhereTheyMeet)
 {
     // Two hall cells, 4 wide, along the south side of a gallery one step up
