@@ -109,6 +109,38 @@ namespace
         return IsFinite(centre) && std::isfinite(plane.m_fD);
     }
 
+    // The plane of three points of an outline that span a wide triangle:
+    // the first, the one farthest from it, and the one farthest from the
+    // line through those two. For an outline whose Newell normal vanishes,
+    // as a loop bent through several planes can have. False when all its
+    // points lie in one line.
+    template <typename PointAt>
+    bool WidestPlane(size_t count, PointAt at, Flat& plane)
+    {
+        if (count < 3)
+            return false;
+        const Vec a = at(0);
+        Vec b = a;
+        for (size_t i = 1; i < count; ++i)
+        {
+            if (Length(at(i) - a) > Length(b - a))
+                b = at(i);
+        }
+        Vec n;
+        for (size_t i = 1; i < count; ++i)
+        {
+            const Vec across = Cross(b - a, at(i) - a);
+            if (Length(across) > Length(n))
+                n = across;
+        }
+        const double length = Length(n);
+        if (!(length > kOpenPlanTolerance * Length(b - a)) || !std::isfinite(length))
+            return false;
+        plane.m_vNormal = n * (1.0 / length);
+        plane.m_fD = -Dot(plane.m_vNormal, a);
+        return true;
+    }
+
     using Point2 = bg::model::d2::point_xy<double>;
     // Outer rings clockwise, closed (the last point repeats the first).
     using Polygon2 = bg::model::polygon<Point2>;
@@ -358,8 +390,9 @@ bool RimsNeedPlanes(const MeshRecord& record, const Portal* const* first, const 
         if (outline.size() < 3)
             continue;
         Flat plane;
-        if (!OutlinePlane(outline.size(), [&outline](size_t i) { return Vec(outline[i]); }, plane))
-            continue;
+        const auto at = [&outline](size_t i) { return Vec(outline[i]); };
+        if (!OutlinePlane(outline.size(), at, plane) && !WidestPlane(outline.size(), at, plane))
+            continue; // all in one line
         for (const XVector& p : outline)
         {
             if (std::fabs(plane.Distance(Vec(p))) > kOpenPlanTolerance)

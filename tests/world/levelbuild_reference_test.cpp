@@ -130,11 +130,32 @@ namespace
                     nz += (double(a.x) - b.x) * (double(a.y) + b.y);
                     mx += a.x, my += a.y, mz += a.z;
                 }
-                const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
-                if (!(length > 0) || !std::isfinite(length))
-                    continue;
-                nx /= length, ny /= length, nz /= length;
+                double length = std::sqrt(nx * nx + ny * ny + nz * nz);
                 mx /= double(outline.size()), my /= double(outline.size()), mz /= double(outline.size());
+                if (!(length > 0) || !std::isfinite(length))
+                {
+                    // A loop bent so that its area cancels out: the plane of
+                    // the first point, the one farthest from it, and the one
+                    // farthest from their line.
+                    const XVector& a = outline[0];
+                    const auto far = [&a](const XVector& p, const XVector& q) { return Length(p - a) < Length(q - a); };
+                    const XVector b = *std::max_element(outline.begin(), outline.end(), far);
+                    double best = 0;
+                    for (const XVector& p : outline)
+                    {
+                        const double ux = double(b.x) - a.x, uy = double(b.y) - a.y, uz = double(b.z) - a.z;
+                        const double vx = double(p.x) - a.x, vy = double(p.y) - a.y, vz = double(p.z) - a.z;
+                        const double cx = uy * vz - uz * vy, cy = uz * vx - ux * vz, cz = ux * vy - uy * vx;
+                        const double across = std::sqrt(cx * cx + cy * cy + cz * cz);
+                        if (across > best)
+                            best = across, nx = cx, ny = cy, nz = cz;
+                    }
+                    length = best;
+                    if (!(length > 1e-3 * Length(b - a)))
+                        continue; // all in one line
+                    mx = a.x, my = a.y, mz = a.z;
+                }
+                nx /= length, ny /= length, nz /= length;
                 for (const XVector& p : outline)
                 {
                     if (std::fabs(nx * (p.x - mx) + ny * (p.y - my) + nz * (p.z - mz)) > 1e-3)

@@ -168,6 +168,28 @@ TEST(OpenPlan, ACellOpenAllRoundBetweenAStepAndALintelOpensOnItsFourSides)
     ExpectSoundPortals(cells, level);
 }
 
+TEST(OpenPlan, ARimWhoseAreaCancelsOutIsFoundPlaneByPlane)
+{
+    // Open on three sides from floor to ceiling (the south side on half its
+    // length) and above a step on the fourth: the rim is one loop through
+    // four planes whose Newell normal vanishes, so no plane is its own.
+    BoxLevel level;
+    const size_t room = level.AddCell("room", 0, 8, 0, 8, 0, 4);
+    const size_t west = level.AddCell("west", -4, 0, 0, 8, 0, 4);
+    const size_t east = level.AddCell("east", 8, 12, 0, 8, 0, 4);
+    const size_t south = level.AddCell("south", 0, 8, 0, 8, 4, 8);
+    const size_t north = level.AddCell("north", 0, 8, 0, 8, -4, 0);
+    std::string error;
+    ASSERT_TRUE(level.Connect(room, west, 0, 4, 0, 8, error)) << error;
+    ASSERT_TRUE(level.Connect(room, east, 0, 4, 0, 8, error)) << error;
+    ASSERT_TRUE(level.Connect(room, south, 0, 4, 0, 8, error)) << error;
+    ASSERT_TRUE(level.Connect(room, north, 0, 8, 4, 8, error)) << error;
+    const std::vector<Cell> cells = Build(level);
+    ASSERT_EQ(cells.size(), 5u);
+    EXPECT_EQ(Facing(cells[room]), (std::vector<std::string>{"east", "north", "south", "west"}));
+    ExpectSoundPortals(cells, level);
+}
+
 TEST(OpenPlan, NeighboursSideBySideInOnePlaneAreCutWhereTheyMeet)
 {
     // Two hall cells, 4 wide, along the south side of a gallery one step up
