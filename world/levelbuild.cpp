@@ -304,7 +304,9 @@ namespace
     // Whether two portals whose centres meet cover the same opening: every
     // corner of each lies on the other's outline, seen along the normal. A
     // neighbour's opening cut from a longer side can share its centre with
-    // a piece of that side and no more; the overlap rule pairs those.
+    // a piece of that side and no more; the overlap rule pairs those. And
+    // twins face each other: across a sliver of a cell thinner than the
+    // pairing distance, its two sides both meet a neighbour's opening.
     // Outlines of fewer than three points, or without a plane, have no shape
     // to compare.
     bool AreSameOpening(const Portal& a, const Portal& b)
@@ -319,6 +321,11 @@ namespace
             return true;
         }
         const XVector normal = plane.GetNormal();
+        const Plane other = b.GetPlane();
+        if (IsFinite(other) && !(Dot(normal, other.GetNormal()) < 0.0f))
+        {
+            return false;
+        }
         for (int side = 0; side < 2; ++side)
         {
             const PointList& from = side == 0 ? a.m_Vertices : b.m_Vertices;
@@ -446,12 +453,30 @@ void LinkPortals(std::vector<Cell>& cells, std::ostream* pProgress)
             {
                 continue;
             }
-            // Only later cells are searched. The first partner wins; one that
-            // an earlier portal already took is taken over.
+            // Only later cells are searched. The first partner wins (the
+            // nearest, for an outline with a shape); one that an earlier
+            // portal already took is taken over.
             size_t match = grid.FirstNear(centres[p], firstOfCell[i + 1]);
             while (match != PortalGrid::NOT_FOUND && !AreSameOpening(*portal, *portals[match]))
             {
                 match = grid.FirstNear(centres[p], match + 1);
+            }
+            // An opening with a shape takes the nearest of those that meet
+            // it: across a strip thinner than the pairing distance, the
+            // opening on the strip's far side meets it too.
+            if (match != PortalGrid::NOT_FOUND && portal->m_Vertices.size() >= 3)
+            {
+                float nearest = Length(centres[match] - centres[p]);
+                for (size_t other = grid.FirstNear(centres[p], match + 1); other != PortalGrid::NOT_FOUND;
+                     other = grid.FirstNear(centres[p], other + 1))
+                {
+                    const float distance = Length(centres[other] - centres[p]);
+                    if (distance < nearest && AreSameOpening(*portal, *portals[other]))
+                    {
+                        nearest = distance;
+                        match = other;
+                    }
+                }
             }
             if (match != PortalGrid::NOT_FOUND)
             {

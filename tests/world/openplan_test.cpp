@@ -190,6 +190,41 @@ TEST(OpenPlan, ARimWhoseAreaCancelsOutIsFoundPlaneByPlane)
     ExpectSoundPortals(cells, level);
 }
 
+TEST(OpenPlan, ASliverThinnerThanThePairingDistanceLinksEachSideToItsNeighbour)
+{
+    // A strip a sixteenth wide between two rooms, open on both sides, as a
+    // map's node builder leaves them: both of its sides lie within the
+    // pairing distance of either room's opening, with the same outline.
+    for (bool roomsFirst : {true, false})
+    {
+        SCOPED_TRACE(roomsFirst ? "rooms first" : "strip first");
+        BoxLevel level;
+        size_t west, strip, east;
+        if (roomsFirst)
+        {
+            west = level.AddCell("west", 0, 4, 0, 4, 0, 4);
+            east = level.AddCell("east", 4.0625f, 8, 0, 4, 0, 4);
+            strip = level.AddCell("strip", 4, 4.0625f, 0, 4, 0, 4);
+        }
+        else
+        {
+            strip = level.AddCell("strip", 4, 4.0625f, 0, 4, 0, 4);
+            west = level.AddCell("west", 0, 4, 0, 4, 0, 4);
+            east = level.AddCell("east", 4.0625f, 8, 0, 4, 0, 4);
+        }
+        std::string error;
+        ASSERT_TRUE(level.Connect(west, strip, 0, 4, 0, 4, error)) << error;
+        ASSERT_TRUE(level.Connect(strip, east, 0, 4, 0, 4, error)) << error;
+        const std::vector<Cell> cells = Build(level);
+        ASSERT_EQ(cells.size(), 3u);
+        ASSERT_EQ(cells[west].m_Portals.size(), 1u);
+        ASSERT_EQ(cells[east].m_Portals.size(), 1u);
+        EXPECT_EQ(cells[west].m_Portals[0]->GetLinkedCell(), &cells[strip]);
+        EXPECT_EQ(cells[east].m_Portals[0]->GetLinkedCell(), &cells[strip]);
+        ExpectSoundPortals(cells, level);
+    }
+}
+
 TEST(OpenPlan, NeighboursSideBySideInOnePlaneAreCutWhereTheyMeet)
 {
     // Two hall cells, 4 wide, along the south side of a gallery one step up
