@@ -257,21 +257,39 @@ namespace
 
 namespace
 {
-    // Turns an outline whose first three points give no plane to start at
-    // the first point from which they do; any other outline stays as it is.
+    // The sine of the angle at outline[(i + 1) % n] between its neighbours.
+    float CornerSine(const PointList& outline, size_t i)
+    {
+        const size_t n = outline.size();
+        const XVector& corner = outline[(i + 1) % n];
+        const XVector in = outline[i] - corner, out = outline[(i + 2) % n] - corner;
+        const float lengths = Length(in) * Length(out);
+        return lengths > 0.0f ? Length(Cross(in, out)) / lengths : 0.0f;
+    }
+
+    // Below this sine of the angle at the middle one, three points give a
+    // plane that the next rounding can turn anywhere.
+    const float kThinCornerSine = 1e-3f;
+
+    // Turns an outline whose first three points give no plane, or one that
+    // the next rounding can turn anywhere, to start at the first point from
+    // which they give one; any other outline stays as it is.
     void StartAtCorner(Portal& portal)
     {
         PointList& outline = portal.m_Vertices;
-        if (outline.size() < 3 || IsFinite(portal.GetPlane()))
+        const auto spans = [&outline](size_t start) {
+            Plane plane;
+            plane.FromPoints(outline[(start + 2) % outline.size()], outline[(start + 1) % outline.size()],
+                             outline[start]);
+            return IsFinite(plane) && CornerSine(outline, start) >= kThinCornerSine;
+        };
+        if (outline.size() < 3 || spans(0))
         {
             return;
         }
         for (size_t start = 1; start < outline.size(); ++start)
         {
-            Plane plane;
-            plane.FromPoints(outline[(start + 2) % outline.size()], outline[start + 1 < outline.size() ? start + 1 : 0],
-                             outline[start]);
-            if (IsFinite(plane))
+            if (spans(start))
             {
                 std::rotate(outline.begin(), outline.begin() + std::ptrdiff_t(start), outline.end());
                 return;

@@ -211,6 +211,30 @@ namespace
     // The ring's corners as 3D points: closing point, repeated points and
     // points on a straight side dropped, so that any three in a row span the
     // plane. Empty when fewer than three corners are left.
+    // Turns an outline to start at its sharpest corner (the largest sine of
+    // the angle there between its sides), so that its first three points
+    // give its plane well: an outline worked out in a plane comes back with
+    // its points a rounding off, and a point on a straight side can stay.
+    void StartAtSharpestCorner(PointList& outline)
+    {
+        const size_t n = outline.size();
+        float best = -1.0f;
+        size_t start = 0;
+        for (size_t i = 0; i < n; ++i)
+        {
+            const XVector& corner = outline[(i + 1) % n];
+            const XVector in = outline[i] - corner, out = outline[(i + 2) % n] - corner;
+            const float lengths = Length(in) * Length(out);
+            const float sine = lengths > 0.0f ? Length(Cross(in, out)) / lengths : 0.0f;
+            if (sine > best)
+            {
+                best = sine;
+                start = i;
+            }
+        }
+        std::rotate(outline.begin(), outline.begin() + std::ptrdiff_t(start), outline.end());
+    }
+
     PointList Corners(const Polygon2::ring_type& ring, const PlanePoints& points)
     {
         std::vector<Point2> p(ring.begin(), ring.end());
@@ -243,6 +267,7 @@ namespace
         corners.reserve(p.size());
         for (const Point2& q : p)
             corners.push_back(points.Back(q));
+        StartAtSharpestCorner(corners);
         return corners;
     }
 
@@ -733,6 +758,7 @@ void LinkSideBySide(std::vector<Cell>& cells, const std::vector<Portal*>& portal
                 Portal* mine = new Portal;
                 Portal* theirs = new Portal;
                 theirs->m_Vertices.assign(outline.rbegin(), outline.rend());
+                StartAtSharpestCorner(theirs->m_Vertices);
                 mine->m_Vertices.swap(outline);
                 mine->m_pTwin = theirs;
                 theirs->m_pTwin = mine;

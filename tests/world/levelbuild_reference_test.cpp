@@ -201,8 +201,10 @@ namespace
                 const size_t n = outline.size();
                 Plane plane;
                 plane.FromPoints(outline[(i + 2) % n], outline[(i + 1) % n], outline[i]);
+                const XVector in = outline[i] - outline[(i + 1) % n], out = outline[(i + 2) % n] - outline[(i + 1) % n];
+                const float lengths = Length(in) * Length(out);
                 return std::isfinite(plane.nx) && std::isfinite(plane.ny) && std::isfinite(plane.nz) &&
-                       std::isfinite(plane.d);
+                       std::isfinite(plane.d) && lengths > 0.0f && Length(Cross(in, out)) / lengths >= 1e-3f;
             };
             if (outline.size() < 3 || spans(0))
                 return outline;

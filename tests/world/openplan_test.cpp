@@ -55,6 +55,9 @@ namespace
                 EXPECT_EQ(portal.m_pCell, &cell);
                 const Plane plane = portal.GetPlane();
                 ASSERT_TRUE(std::isfinite(plane.nx) && std::isfinite(plane.d)) << "the first three points are a corner";
+                const XVector in = portal.m_Vertices[0] - portal.m_Vertices[1];
+                const XVector out = portal.m_Vertices[2] - portal.m_Vertices[1];
+                EXPECT_GE(Length(Cross(in, out)), 1e-3f * Length(in) * Length(out)) << "a clear corner";
                 for (const XVector& p : portal.m_Vertices)
                     EXPECT_NEAR(plane.Distance(p), 0.0f, kTolerance) << "flat";
                 // Facing into the cell, from its boundary.
