@@ -12,6 +12,7 @@
 
 #include "leveltest.h"
 #include "objects/camera.h"
+#include "objects/viewer.h"
 #include "tools/level/faceshape.h"
 #include "tools/level/import.h"
 #include "world/cell.h"
@@ -364,6 +365,76 @@ TEST(Import, FacesOfNoAreaAreLeftOutWithTheirLine)
     std::remove(path.c_str());
     EXPECT_EQ(run.m_nStatus, 0) << run.m_Err;
     EXPECT_NE(run.m_Err.find(path + ": line 19: object 'Cube', face 7 has no area"), std::string::npos) << run.m_Err;
+}
+
+// The three rooms in a row (room, corridor, hall) made in Blender 3.4 by
+// tools/blender/doorways.py, their two doorways made each way Blender users
+// make them, exported with the OBJ exporter's defaults: each imports sound
+// with no step by hand and links both doorways, and the camera walks from
+// the room through the corridor into the hall as in the test bed (eye 3 above
+// the room's floor, at any steady step).
+TEST(Import, BlenderScenesImportSoundLinkTheirDoorwaysAndWalk)
+{
+    const struct
+    {
+        const char* m_szFixture;
+        const char* m_szSaid; // what the import says it changed
+    } scenes[] = {
+        {"blender_loop_cuts.obj", "3 cells, 62 faces; turned 62 faces"},
+        // The hall's doorway has a point on each side: it links with the
+        // corridor's by their overlap.
+        {"blender_extra_cut.obj", "3 cells, 69 faces; turned 69 faces"},
+        // Each inset's lower side lies along the floor and covers nothing.
+        {"blender_inset.obj", "blender_inset.obj: line 68: object 'Corridor', face 12 has no area (its corners lie "
+                              "on one line): left out\n"},
+        // The walls round the doors are U-shaped, the windows' walls too.
+        {"blender_boolean_door.obj", "cut 4 faces that were not convex into 12 convex pieces"},
+        {"blender_boolean_window.obj", "cut 4 faces that were not convex into 12 convex pieces"},
+        {"blender_wall_window.obj", "3 cells, 62 faces; turned 62 faces"},
+    };
+    for (const auto& scene : scenes)
+    {
+        SCOPED_TRACE(scene.m_szFixture);
+        const std::string path = leveltest::FixturePath(scene.m_szFixture);
+        const leveltest::Run run = leveltest::RunCommand(RunImport, {"import", path});
+        EXPECT_EQ(run.m_nStatus, 0) << run.m_Err;
+        EXPECT_NE(run.m_Err.find(scene.m_szSaid), std::string::npos) << run.m_Err;
+        EXPECT_NE(run.m_Err.find("imported level: sound (3 cells, 2 linked pairs of openings)"), std::string::npos);
+
+        std::ifstream in(path);
+        std::vector<MeshRecord> records;
+        ImportReport report;
+        std::string error;
+        ASSERT_TRUE(ImportObj(in, records, report, error)) << error;
+        std::vector<Cell> cells;
+        ASSERT_TRUE(LoadImported(records, cells));
+        ASSERT_EQ(cells.size(), 3u);
+        EXPECT_EQ(cells[0].m_Portals.size(), 1u);
+        EXPECT_EQ(cells[1].m_Portals.size(), 2u);
+        EXPECT_EQ(cells[2].m_Portals.size(), 1u);
+        for (const Cell& cell : cells)
+            for (const Portal* portal : cell.m_Portals)
+                EXPECT_TRUE(portal->m_pTwin != nullptr && portal->m_pTwin->m_pTwin == portal);
+
+        // From the room's middle east (Blender's +x) through both doorways.
+        for (float step : {0.02f, 0.2f})
+        {
+            Camera camera(&cells[0]);
+            Viewer::SetUp(camera);
+            camera.PlaceAt(&cells[0], XVector(4, 3, -4, 1), -90.0f);
+            std::vector<const Cell*> path = {&cells[0]};
+            for (int i = 0; i < int(20.0f / step); ++i)
+            {
+                camera.MoveForward(step);
+                camera.UpdateCell();
+                if (camera.GetCell() != path.back())
+                    path.push_back(camera.GetCell());
+            }
+            EXPECT_GT(camera.GetPosition().x, 23.0f) << "step " << step << ": nothing stopped the walk";
+            EXPECT_EQ(path, (std::vector<const Cell*>{&cells[0], &cells[1], &cells[2]})) << "step " << step;
+            UnlistObject(*camera.GetCell(), &camera);
+        }
+    }
 }
 
 TEST(Import, ObjectsAndGroupsEachBecomeACellWithAWordForAName)
