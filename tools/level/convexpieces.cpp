@@ -40,8 +40,15 @@ bool ConvexPieces(const std::vector<FlatPoint>& outline, std::vector<std::vector
     for (size_t i = 0; i < points.size(); ++i)
         polygon.push_back(i);
     std::list<IndexPolygon> parts;
-    CGAL::optimal_convex_partition_2(polygon.vertices_begin(), polygon.vertices_end(), std::back_inserter(parts),
-                                    traits);
+    try
+    {
+        CGAL::optimal_convex_partition_2(polygon.vertices_begin(), polygon.vertices_end(),
+                                         std::back_inserter(parts), traits);
+    }
+    catch (const CGAL::Failure_exception&)
+    {
+        return false; // a check of CGAL's own failed: the face stays whole
+    }
     for (const IndexPolygon& part : parts)
         pieces.emplace_back(part.vertices_begin(), part.vertices_end());
     return true;
