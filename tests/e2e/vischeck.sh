@@ -72,6 +72,13 @@ for at in "1 5 1.7 5 0" "3 5 1.7 5 0" "0 -5 1.7 5 0"; do
     [ "$(wc -l < "$WORK/stderr.txt")" -eq 1 ] || fail "--at $at gave no single error line"
 done
 grep -q "lies outside cell 1$" <("$TOOL" "$WORK/sound.mod" --at 1 5 1.7 5 0 2>&1) || fail "no word of the point outside its cell"
+# A level with a wall that is not convex is refused in one line: the picture
+# taken as the truth draws that wall as one polygon, as wrong as the test bed.
+cp "$SOURCE_DIR/tests/level/fixtures/concave_face.mod" "$WORK/"
+( cd "$WORK" && "$TOOL" concave_face.mod ) >"$WORK/stdout.txt" 2>"$WORK/stderr.txt" &&
+    fail "a level with a wall that is not convex was measured"
+[ "$(wc -l < "$WORK/stderr.txt")" -eq 1 ] && grep -q "wall 6 of cell 1 is not convex at (0, 4, 4)" "$WORK/stderr.txt" ||
+    fail "no single line naming the wall that is not convex"
 # A folder given as a level is called one.
 [ "$("$TOOL" "$WORK" 2>&1)" = "quorlin-vischeck: $WORK: is a directory" ] || fail "a folder as a level is not called one"
 

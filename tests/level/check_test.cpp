@@ -78,6 +78,11 @@ namespace
         {"nearly_collinear_face.mod", "cell 1 'west'", "face 1: its first three points are all but collinear"},
         {"wrong_winding.mod", "cell 2 'east'", "face 5 is wound the wrong way: its normal faces out of the cell"},
         {"not_convex.mod", "cell 1 'corner'", "the cell is not convex: the plane of face"},
+        // Each wall round the door is one polygon, which the test bed fills
+        // over the doorway.
+        {"concave_face.mod", "cell 1 'west'",
+         "face 6 is not convex: its corner at vertex 9 (0, 4, 4) lies 1.789 inside the line of its neighbours"},
+        {"concave_face.mod", "cell 2 'east'", "face 6 is not convex: its corner at vertex 10 (0, 4, 6)"},
         {"overused_edge.mod", "cell 1 'box'", "edge 1-0 (0, 0, 10)-(0, 0, 0) is used by 3 faces"},
         {"overused_edge.mod", "cell 1 'box'", "edge 2-1 (10, 0, 10)-(0, 0, 10) is used by 3 faces"},
         {"t_junction.mod", "cell 1 'west'",

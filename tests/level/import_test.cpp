@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <sstream>
@@ -11,6 +12,8 @@
 
 #include "leveltest.h"
 #include "objects/camera.h"
+#include "objects/viewer.h"
+#include "tools/level/faceshape.h"
 #include "tools/level/import.h"
 #include "world/cell.h"
 #include "world/levelbuild.h"
@@ -238,6 +241,202 @@ TEST(Import, FacesAreWoundInwardStartAtAPlaneAndShareCorners)
     }
 }
 
+// A face that is not convex (a wall cut round a door by a Boolean
+// difference, a notched floor) becomes convex pieces in its plane: cut along
+// diagonals between its own corners, each piece wound as the face is and
+// starting where its wall's plane can be built, together covering the face
+// once. Which way the face is wound is judged from its whole outline, also
+// when its first corner is a concave one. A triangle below the face puts the
+// cell's inside on one side of it.
+TEST(Import, FacesThatAreNotConvexBecomeConvexPiecesInTheirPlane)
+{
+    struct Case
+    {
+        const char* m_szName;
+        std::vector<std::array<float, 3>> m_Face; // as the tool wrote it
+        std::array<float, 3> m_Inside;            // where the triangle lies
+        size_t m_nPieces;
+        float m_fArea;
+    };
+    // A wall 8 wide and 6 high in z = 0 round a door 2 wide and 4 high,
+    // counter-clockwise seen from +z.
+    const std::vector<std::array<float, 3>> wall = {{0, 0, 0}, {3, 0, 0}, {3, 4, 0}, {5, 4, 0},
+                                                    {5, 0, 0}, {8, 0, 0}, {8, 6, 0}, {0, 6, 0}};
+    std::vector<std::array<float, 3>> concaveFirst(wall.begin() + 2, wall.end());
+    concaveFirst.insert(concaveFirst.end(), wall.begin(), wall.begin() + 2);
+    std::vector<std::array<float, 3>> concaveFirstReversed(concaveFirst.rbegin(), concaveFirst.rend());
+    std::rotate(concaveFirstReversed.begin(), concaveFirstReversed.end() - 1, concaveFirstReversed.end());
+    // A floor in y = 0 notched 2 deep on its far side, and a side with a
+    // corner in the middle of it, counter-clockwise seen from -y.
+    const std::vector<std::array<float, 3>> floor = {{0, 0, 0}, {0, 0, 8}, {3, 0, 8}, {3, 0, 6}, {5, 0, 6},
+                                                     {5, 0, 8}, {8, 0, 8}, {8, 0, 4}, {8, 0, 0}};
+    const Case cases[] = {
+        {"U-shaped wall round a door", wall, {4, 3, 4}, 3, 40.0f},
+        {"the same wall facing the other way", wall, {4, 3, -4}, 3, 40.0f},
+        {"starting at a concave corner", concaveFirst, {4, 3, 4}, 3, 40.0f},
+        {"starting at a concave corner, wound the other way", concaveFirstReversed, {4, 3, 4}, 3, 40.0f},
+        {"notched floor", floor, {4, 4, 4}, 3, 60.0f},
+        {"notched floor seen from below", floor, {4, -4, 4}, 3, 60.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.m_szName);
+        std::string obj = "o Piece\n";
+        for (const auto& p : c.m_Face)
+            obj += "v " + std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]) + "\n";
+        const auto& in = c.m_Inside;
+        obj += "v " + std::to_string(in[0]) + " " + std::to_string(in[1]) + " " + std::to_string(in[2]) + "\n";
+        obj += "v " + std::to_string(in[0] + 1) + " " + std::to_string(in[1]) + " " + std::to_string(in[2]) + "\n";
+        obj += "v " + std::to_string(in[0]) + " " + std::to_string(in[1] + 1) + " " + std::to_string(in[2] + 1) + "\n";
+        obj += "f";
+        for (size_t i = 1; i <= c.m_Face.size(); ++i)
+            obj += " " + std::to_string(i);
+        const size_t n = c.m_Face.size();
+        obj += "\nf " + std::to_string(n + 1) + " " + std::to_string(n + 2) + " " + std::to_string(n + 3) + "\n";
+
+        std::vector<MeshRecord> records;
+        ImportReport report;
+        std::string error;
+        ASSERT_TRUE(Import(obj, records, report, error)) << error;
+        EXPECT_EQ(report.m_nCut, 1u);
+        EXPECT_EQ(report.m_nPieces, c.m_nPieces);
+        const MeshRecord& record = records[0];
+        ASSERT_EQ(record.m_Vertices.size(), n + 3) << "no new points";
+        ASSERT_EQ(record.m_Faces.size(), c.m_nPieces + 1);
+
+        XVector centre(0, 0, 0, 1);
+        for (const XVector& v : record.m_Vertices)
+            centre += v;
+        centre /= float(record.m_Vertices.size());
+        // Edges of the pieces, as (from, to): the face's own sides once each,
+        // the way the face now runs, and every diagonal once each way.
+        std::vector<std::pair<uint32_t, uint32_t>> edges;
+        float area = 0.0f;
+        for (size_t f = 0; f < c.m_nPieces; ++f)
+        {
+            const MeshFace& face = record.m_Faces[f];
+            std::vector<XVector> points;
+            for (uint32_t i = 0; i < face.m_nCount; ++i)
+            {
+                ASSERT_LT(face.m_pIndices[i], n) << "a piece uses only the face's corners";
+                points.push_back(record.m_Vertices[face.m_pIndices[i]]);
+                edges.push_back({face.m_pIndices[i], face.m_pIndices[(i + 1) % face.m_nCount]});
+            }
+            EXPECT_LT(ConcaveCorner(points, 1e-6).m_nAt, 0) << "piece " << f << " is convex";
+            ASSERT_TRUE(CornersSpanPlane(points[0], points[1], points[2]));
+            // The wall's plane as the level build makes it faces the inside.
+            const XVector normal = Cross(points[2] - points[1], points[0] - points[1]);
+            EXPECT_GT(Dot(normal, centre - points[1]), 0.0f) << "piece " << f;
+            for (size_t i = 1; i + 1 < points.size(); ++i)
+                area += Length(Cross(points[i] - points[0], points[i + 1] - points[0])) / 2.0f;
+        }
+        EXPECT_FLOAT_EQ(area, c.m_fArea) << "the pieces cover the face once";
+        for (const auto& edge : edges)
+        {
+            const bool reversed =
+                std::find(edges.begin(), edges.end(), std::make_pair(edge.second, edge.first)) != edges.end();
+            const bool side = (edge.first + 1) % n == edge.second || (edge.second + 1) % n == edge.first;
+            EXPECT_NE(side, reversed) << edge.first << "-" << edge.second
+                                      << ": a side of the face is used once, a diagonal once each way";
+            EXPECT_EQ(std::count(edges.begin(), edges.end(), edge), 1);
+        }
+    }
+}
+
+// A face of no area (all its corners on one line, or fewer than three once
+// repeats are dropped) covers nothing: it is left out with one line naming
+// the object and the OBJ line, and the rest of the level stays.
+TEST(Import, FacesOfNoAreaAreLeftOutWithTheirLine)
+{
+    const std::string obj =
+        CubeObj([](int v) { return std::to_string(v); }) + "v 1 0 0\nf 1 9 2\nf 5 5 6\n";
+    std::vector<MeshRecord> records;
+    ImportReport report;
+    std::string error;
+    ASSERT_TRUE(Import(obj, records, report, error)) << error;
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].m_Faces.size(), 6u);
+    ASSERT_EQ(report.m_Dropped.size(), 2u);
+    EXPECT_EQ(report.m_Dropped[0], "line 19: object 'Cube', face 7 has no area (its corners lie on one line): left out");
+    EXPECT_EQ(report.m_Dropped[1].rfind("line 20: object 'Cube', face 8 has no area", 0), 0u);
+
+    const std::string path = leveltest::WriteScratch("no_area.obj", obj);
+    const leveltest::Run run = leveltest::RunCommand(RunImport, {"import", path});
+    std::remove(path.c_str());
+    EXPECT_EQ(run.m_nStatus, 0) << run.m_Err;
+    EXPECT_NE(run.m_Err.find(path + ": line 19: object 'Cube', face 7 has no area"), std::string::npos) << run.m_Err;
+}
+
+// The three rooms in a row (room, corridor, hall) made in Blender 3.4 by
+// tools/blender/doorways.py, their two doorways made each way Blender users
+// make them, exported with the OBJ exporter's defaults: each imports sound
+// with no step by hand and links both doorways, and the camera walks from
+// the room through the corridor into the hall as in the test bed (eye 3 above
+// the room's floor, at any steady step).
+TEST(Import, BlenderScenesImportSoundLinkTheirDoorwaysAndWalk)
+{
+    const struct
+    {
+        const char* m_szFixture;
+        const char* m_szSaid; // what the import says it changed
+    } scenes[] = {
+        {"blender_loop_cuts.obj", "3 cells, 62 faces; turned 62 faces"},
+        // The hall's doorway has a point on each side: it links with the
+        // corridor's by their overlap.
+        {"blender_extra_cut.obj", "3 cells, 69 faces; turned 69 faces"},
+        // Each inset's lower side lies along the floor and covers nothing.
+        {"blender_inset.obj", "blender_inset.obj: line 68: object 'Corridor', face 12 has no area (its corners lie "
+                              "on one line): left out\n"},
+        // The walls round the doors are U-shaped, the windows' walls too.
+        {"blender_boolean_door.obj", "cut 4 faces that were not convex into 12 convex pieces"},
+        {"blender_boolean_window.obj", "cut 4 faces that were not convex into 12 convex pieces"},
+        {"blender_wall_window.obj", "3 cells, 62 faces; turned 62 faces"},
+    };
+    for (const auto& scene : scenes)
+    {
+        SCOPED_TRACE(scene.m_szFixture);
+        const std::string path = leveltest::FixturePath(scene.m_szFixture);
+        const leveltest::Run run = leveltest::RunCommand(RunImport, {"import", path});
+        EXPECT_EQ(run.m_nStatus, 0) << run.m_Err;
+        EXPECT_NE(run.m_Err.find(scene.m_szSaid), std::string::npos) << run.m_Err;
+        EXPECT_NE(run.m_Err.find("imported level: sound (3 cells, 2 linked pairs of openings)"), std::string::npos);
+
+        std::ifstream in(path);
+        std::vector<MeshRecord> records;
+        ImportReport report;
+        std::string error;
+        ASSERT_TRUE(ImportObj(in, records, report, error)) << error;
+        std::vector<Cell> cells;
+        ASSERT_TRUE(LoadImported(records, cells));
+        ASSERT_EQ(cells.size(), 3u);
+        EXPECT_EQ(cells[0].m_Portals.size(), 1u);
+        EXPECT_EQ(cells[1].m_Portals.size(), 2u);
+        EXPECT_EQ(cells[2].m_Portals.size(), 1u);
+        for (const Cell& cell : cells)
+            for (const Portal* portal : cell.m_Portals)
+                EXPECT_TRUE(portal->m_pTwin != nullptr && portal->m_pTwin->m_pTwin == portal);
+
+        // From the room's middle east (Blender's +x) through both doorways.
+        for (float step : {0.02f, 0.2f})
+        {
+            Camera camera(&cells[0]);
+            Viewer::SetUp(camera);
+            camera.PlaceAt(&cells[0], XVector(4, 3, -4, 1), -90.0f);
+            std::vector<const Cell*> path = {&cells[0]};
+            for (int i = 0; i < int(20.0f / step); ++i)
+            {
+                camera.MoveForward(step);
+                camera.UpdateCell();
+                if (camera.GetCell() != path.back())
+                    path.push_back(camera.GetCell());
+            }
+            EXPECT_GT(camera.GetPosition().x, 23.0f) << "step " << step << ": nothing stopped the walk";
+            EXPECT_EQ(path, (std::vector<const Cell*>{&cells[0], &cells[1], &cells[2]})) << "step " << step;
+            UnlistObject(*camera.GetCell(), &camera);
+        }
+    }
+}
+
 TEST(Import, ObjectsAndGroupsEachBecomeACellWithAWordForAName)
 {
     const std::string text = std::string(kCubeVertices) +
@@ -278,12 +477,12 @@ TEST(Import, BadObjIsRefusedInOneLine)
         {"", "holds no faces"},
         {"# only a comment\nv 0 0 0\n", "holds no faces"},
         {std::string("\x00\xff\x13garbage\x7f", 12), "holds no faces"},
-        {"v 0 0 0\nv 1 0 0\nf 1 2\n", "fewer than 3 corners"},
+        {"v 0 0 0\nv 1 0 0\nf 1 2\n", "line 3: a face has fewer than 3 corners"},
         {std::string(triangle) + "o Bad\nf 1 2 4\n", "object 'Bad', face 1 uses a vertex the file does not have"},
         {std::string(triangle) + "f -4 1 2\n", "uses a vertex the file does not have"},
         {std::string(triangle) + "f 0 1 2\n", "Failed parse `f' line"},
         {std::string(triangle) + "v 1e39 0 0\nf 1 2 4\n", "vertex 4 is not a finite point"},
-        {"v 0 0 0\nv 1 0 0\nv 2 0 0\no Line\nf 1 2 3\n", "object 'Line', face 1 has no area"},
+        {"v 0 0 0\nv 1 0 0\nv 2 0 0\no Line\nf 1 2 3\n", "line 5: object 'Line', face 1 has no area"},
         {"v 0 0 0\nv 1 0 0\nf 1 2 2 1\n", "has no area"},
         {manyCorners, "more corners than the OBJ reader takes"},
         // Numbers the OBJ reader would take a part of, or read as 0 or as

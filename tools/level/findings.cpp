@@ -9,6 +9,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "tools/level/faceshape.h"
 #include "tools/level/pointtree.h"
 #include "tools/level/printable.h"
 #include "world/cell.h"
@@ -141,6 +142,7 @@ namespace
                     places.push_back(Place(Vertex(r, index)));
                 const PointTree tree(places);
                 Faces(r, corners, tree);
+                ConvexFaces(r);
                 Edges(r, corners, tree);
                 if (!m_Incomplete[r])
                     Openings(r);
@@ -307,6 +309,31 @@ namespace
             }
             if (!cut.empty())
                 Add(r, "not-convex", "the cell is not convex: " + cut);
+        }
+
+        // The test bed draws each face as one polygon, which OpenGL fills
+        // right only when it is convex: a face that is not is drawn over
+        // its own doorway, or leaves a hole.
+        void ConvexFaces(size_t r)
+        {
+            const MeshRecord& record = *m_Model[r];
+            std::vector<XVector> outline;
+            for (size_t f = 0; f < record.m_Faces.size(); ++f)
+            {
+                const MeshFace& face = record.m_Faces[f];
+                outline.clear();
+                for (uint32_t i = 0; i < face.m_nCount; ++i)
+                    outline.push_back(record.m_Vertices[face.m_pIndices[i]]);
+                const ConcaveCornerFound concave = ConcaveCorner(outline, kTolerance);
+                if (concave.m_nAt < 0)
+                    continue;
+                const uint32_t index = face.m_pIndices[size_t(concave.m_nAt)];
+                Add(r, "not-convex-face",
+                    "face " + std::to_string(f + 1) + " is not convex: its corner at vertex " + std::to_string(index) +
+                        " " + Text(Vertex(r, index)) + " lies " + Number(concave.m_fDepth) +
+                        " inside the line of its neighbours, and the test bed draws a face as one polygon, filled "
+                        "right only when convex (cut the face into convex pieces; quorlin-level import does)");
+            }
         }
 
         void Edges(size_t r, const std::vector<uint32_t>& corners, const PointTree& tree)

@@ -16,6 +16,8 @@
 #include <utility>
 
 #include "tools/level/check.h"
+#include "tools/level/convexpieces.h"
+#include "tools/level/faceshape.h"
 #include "tools/level/folder.h"
 #include "tools/level/output.h"
 #include "tools/level/printable.h"
@@ -30,6 +32,10 @@ namespace
     // relative to the edge's length (and never closer than this many units
     // for short edges): modelling tools write six decimals.
     const float kOnEdge = 1e-5f;
+
+    // A corner this far inside the line of its neighbours makes a face not
+    // convex: the check's own tolerance, so that what it would name is cut.
+    const double kFlatConcave = 1e-3;
 
     std::string Quoted(const std::string& name) { return "'" + PrintableText(name) + "'"; }
 
@@ -284,7 +290,13 @@ namespace
             else if (content[first] == 'f')
             {
                 faceLines.push_back(line);
-                for (const std::string& word : Words(content, first + 1))
+                const std::vector<std::string> corners = Words(content, first + 1);
+                if (corners.size() < 3)
+                {
+                    error = where + "a face has fewer than 3 corners";
+                    return false;
+                }
+                for (const std::string& word : corners)
                 {
                     const std::string number = word.substr(0, word.find('/'));
                     long long magnitude = 0;
@@ -418,6 +430,83 @@ namespace
         return true;
     }
 
+    // The first position in the outline from which three corners in a row
+    // span a plane, or the outline's size when there is none.
+    size_t SpanningStart(const std::vector<XVector>& points, const Outline& outline)
+    {
+        const size_t n = outline.size();
+        size_t start = 0;
+        while (start < n && !(n >= 3 && CornersSpanPlane(points[outline[start]], points[outline[(start + 1) % n]],
+                                                       points[outline[(start + 2) % n]])))
+        {
+            ++start;
+        }
+        return start;
+    }
+
+    bool CanStart(const std::vector<XVector>& points, const Outline& outline)
+    {
+        return SpanningStart(points, outline) < outline.size();
+    }
+
+    // Turns the outline to start where its wall's plane can be built; true
+    // when it now starts at another corner.
+    bool StartWhereCornersSpanPlane(const std::vector<XVector>& points, Outline& outline)
+    {
+        const size_t start = SpanningStart(points, outline);
+        if (start == 0 || start >= outline.size())
+            return false;
+        std::rotate(outline.begin(), outline.begin() + long(start), outline.end());
+        return true;
+    }
+
+    // A face that is not convex, cut into convex pieces in its plane along
+    // diagonals between its corners. The outline is seen along the axis its
+    // normal is closest to, so that it stays counter-clockwise; dropping that
+    // coordinate keeps the file's numbers exact. Each piece starts at its
+    // earliest corner of the outline, and the pieces follow in that order.
+    // False, leaving pieces alone, for a convex face, and for one whose
+    // outline seen so crosses itself: it is kept whole, and the check names
+    // it.
+    bool CutIntoConvexPieces(const std::vector<XVector>& points, const Outline& outline, std::vector<Outline>& pieces)
+    {
+        std::vector<XVector> corners;
+        for (uint32_t index : outline)
+            corners.push_back(points[index]);
+        if (ConcaveCorner(corners, kFlatConcave).m_nAt < 0)
+            return false;
+        const XVector normal = OutlineNormal(points, outline);
+        const float size[3] = {std::fabs(normal.x), std::fabs(normal.y), std::fabs(normal.z)};
+        const int axis = size[0] >= size[1] && size[0] >= size[2] ? 0 : size[1] >= size[2] ? 1 : 2;
+        const float along = axis == 0 ? normal.x : axis == 1 ? normal.y : normal.z;
+        std::vector<FlatPoint> flat;
+        for (const XVector& p : corners)
+        {
+            // (y, z), (z, x) and (x, y) turn as x, y and z do.
+            FlatPoint q;
+            q.x = axis == 0 ? p.y : axis == 1 ? p.z : p.x;
+            q.y = axis == 0 ? p.z : axis == 1 ? p.x : p.y;
+            if (along < 0.0f)
+                std::swap(q.x, q.y);
+            flat.push_back(q);
+        }
+        std::vector<std::vector<size_t>> parts;
+        if (!ConvexPieces(flat, parts))
+            return false;
+        for (std::vector<size_t>& part : parts)
+            std::rotate(part.begin(), std::min_element(part.begin(), part.end()), part.end());
+        std::sort(parts.begin(), parts.end());
+        pieces.clear();
+        for (const std::vector<size_t>& part : parts)
+        {
+            Outline piece;
+            for (size_t at : part)
+                piece.push_back(outline[at]);
+            pieces.push_back(std::move(piece));
+        }
+        return true;
+    }
+
     // The cell of one object: its own vertices (those its faces use, in file
     // order, equal positions merged) and its faces put right.
     bool MakeRecord(const ObjObject& object, size_t index, const std::vector<XVector>& vertices, MeshRecord& record,
@@ -451,7 +540,9 @@ namespace
         }
         if (record.m_Vertices.size() > MAX_MESH_VERTICES)
         {
-            error = "object " + Quoted(record.m_Name) + " has " + std::to_string(record.m_Vertices.size()) +
+            // Named at its first face: the line the object's cell starts from.
+            error = LineText(object.m_Faces.front().m_nLine) + "object " + Quoted(record.m_Name) + " has " +
+                    std::to_string(record.m_Vertices.size()) +
                     " vertices; a cell can have at most " + std::to_string(MAX_MESH_VERTICES);
             return false;
         }
@@ -476,36 +567,40 @@ namespace
             DropRepeats(outline);
             report.m_nSplits += SplitAtCorners(record.m_Vertices, outline);
 
+            const std::string named = LineText(object.m_Faces[f].m_nLine) + where + std::to_string(f + 1);
+            if (outline.size() < 3 || !CanStart(record.m_Vertices, outline))
+            {
+                // Tools leave such faces behind (an inset moved down to the
+                // floor leaves its lower side as one): they cover nothing.
+                report.m_Dropped.push_back(named + " has no area (its corners lie on one line): left out");
+                continue;
+            }
+
             const XVector& first = record.m_Vertices[outline[0]];
             if (Dot(OutlineNormal(record.m_Vertices, outline), centre - first) < 0.0f)
             {
                 std::reverse(outline.begin(), outline.end());
                 ++report.m_nTurned;
             }
-
-            const size_t n = outline.size();
-            size_t start = 0;
-            while (start < n && !(n >= 3 && CornersSpanPlane(record.m_Vertices[outline[start]],
-                                                       record.m_Vertices[outline[(start + 1) % n]],
-                                                       record.m_Vertices[outline[(start + 2) % n]])))
+            std::vector<Outline> pieces;
+            if (CutIntoConvexPieces(record.m_Vertices, outline, pieces))
             {
-                ++start;
+                ++report.m_nCut;
+                report.m_nPieces += pieces.size();
             }
-            if (start == n)
+            else
             {
-                error = LineText(object.m_Faces[f].m_nLine) + where + std::to_string(f + 1) + " has no area: its corners lie on one line";
-                return false;
+                pieces.assign(1, outline);
             }
-            if (start != 0)
+            for (Outline& piece : pieces)
             {
-                std::rotate(outline.begin(), outline.begin() + long(start), outline.end());
-                ++report.m_nRestarted;
+                if (StartWhereCornersSpanPlane(record.m_Vertices, piece))
+                    ++report.m_nRestarted;
+                MeshFace face;
+                SetCount(face, uint32_t(piece.size()));
+                std::copy(piece.begin(), piece.end(), face.m_pIndices.get());
+                record.m_Faces.push_back(std::move(face));
             }
-
-            MeshFace face;
-            SetCount(face, uint32_t(n));
-            std::copy(outline.begin(), outline.end(), face.m_pIndices.get());
-            record.m_Faces.push_back(std::move(face));
         }
         report.m_nFaces += record.m_Faces.size();
         return true;
@@ -530,6 +625,13 @@ bool ImportObj(std::istream& in, std::vector<MeshRecord>& records, ImportReport&
             records.clear();
             return false;
         }
+    }
+    // Faces of no area are left out; a scene of nothing else gives no level.
+    if (report.m_nFaces == 0 && !report.m_Dropped.empty())
+    {
+        error = report.m_Dropped.front() + ", and the OBJ has no face with area";
+        records.clear();
+        return false;
     }
     report.m_nCells = records.size();
     return true;
@@ -565,7 +667,8 @@ int RunImport(int argc, char** argv)
         std::cout << kUsage
                   << "Reads a Wavefront OBJ scene: each object (o) or group (g) becomes one convex cell.\n"
                      "Faces are wound to face into their cell, start at a corner that spans a plane, and\n"
-                     "edges are split where another face's corner lies on them. The level goes to standard\n"
+                     "edges are split where another face's corner lies on them. A face that is not convex is\n"
+                     "cut into convex pieces, and a face of no area is left out. The level goes to standard\n"
                      "output; what was changed and the level check's findings go to standard error.\n"
                      "Exit status: 0 sound, 1 the level has faults, 2 the OBJ gives no level or the level\n"
                      "cannot be written.\n";
@@ -607,7 +710,13 @@ int RunImport(int argc, char** argv)
     std::cerr << "quorlin-level import: " << path << ": " << report.m_nCells << " cells, " << report.m_nFaces
               << " faces; turned " << report.m_nTurned << " faces to face into their cell, started "
               << report.m_nRestarted << " at another corner, split edges at " << report.m_nSplits
-              << " T-junction corners\n";
+              << " T-junction corners";
+    if (report.m_nCut > 0)
+        std::cerr << ", cut " << report.m_nCut << " faces that were not convex into " << report.m_nPieces
+                  << " convex pieces";
+    std::cerr << "\n";
+    for (const std::string& dropped : report.m_Dropped)
+        std::cerr << "quorlin-level import: " << path << ": " << dropped << "\n";
 
     // The level is checked as the test bed would read it: its text, not the
     // records it was written from. The findings' line numbers are those of

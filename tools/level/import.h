@@ -10,6 +10,12 @@
 //     tells which way is in, and every face is wound to face into its cell;
 //   - the start corner: the wall's plane is built from a face's first three
 //     corners, so each face starts at a corner where they are not on one line;
+//   - convex faces: the test bed draws a face as one polygon, so a face that
+//     is not convex (a wall cut round a door by a Boolean difference) is cut
+//     into convex pieces in its plane (convexpieces.h); which way a face is
+//     wound is judged from its whole outline, not from its first corners;
+//   - faces of no area (all corners on one line) are left out, each with a
+//     line naming it;
 //   - T-junctions: walls cut around a door leave corners of one piece lying
 //     on an edge of another; such an edge is split at those corners, so that
 //     every inner edge is used by two faces and the door's rim closes.
@@ -32,13 +38,17 @@ struct ImportReport
     size_t m_nTurned = 0;    // faces wound the other way, now facing in
     size_t m_nRestarted = 0; // faces now starting at another corner
     size_t m_nSplits = 0;    // corners inserted into edges at T-junctions
+    size_t m_nCut = 0;       // faces that were not convex, cut into pieces
+    size_t m_nPieces = 0;    // the convex pieces they became
+    // One line for each face of no area left out, naming its OBJ line.
+    std::vector<std::string> m_Dropped;
 };
 
 // Reads an OBJ scene into one mesh record per object or group. False on input
 // that gives no level (unreadable OBJ, a coordinate that is not a decimal
 // number as OBJ writes it or not a finite one, a vertex with fewer than three
 // coordinates, a face with fewer than 3 corners or with a vertex the file
-// does not have, a face without area, a cell with too many vertices, no faces
+// does not have, a cell with too many vertices, no faces
 // at all); error then holds one line naming the OBJ file's line, and the
 // object and the face at fault.
 bool ImportObj(std::istream& in, std::vector<MeshRecord>& records, ImportReport& report, std::string& error);

@@ -2,7 +2,10 @@
 # of them is missing. Sourced by those three. Tools that no script runs name
 # their own packages in the README (plotframes.py, format.sh).
 #   build: compiler, CMake, pkg-config (finds Lua), the libraries linked, and
-#     Boost's headers (libboost-dev: Boost.Geometry for the level build)
+#     Boost's headers (libboost-dev: Boost.Geometry for the level build),
+#     and CGAL's (libcgal-dev, header-only: the OBJ import cuts faces that
+#     are not convex with its polygon partition; it brings GMP's and MPFR's
+#     headers and libraries, and a few Boost development packages)
 #   tests: GoogleTest; Google Benchmark (quorlin-bench)
 #   headless runs: Xvfb (xvfb), Mesa's software GL driver, xdotool, xwininfo
 #     (x11-utils), and ImageMagick's convert, import and compare
@@ -21,6 +24,7 @@
 # with the tests, and try it with tools/scripts/cleanroom.sh.
 QUORLIN_PACKAGES="build-essential cmake pkg-config libgtest-dev libbenchmark-dev
   freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri liblua5.1-0-dev libtinyobjloader-dev libboost-dev
+  libcgal-dev
   xvfb x11-utils xdotool imagemagick librsvg2-bin clang-14 libclang-rt-14-dev
   libglbsp-dev freedoom"
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "tools/level/faceshape.h"
 #include "tools/vischeck/checker.h"
 #include "tools/vischeck/placements.h"
 #include "world/cell.h"
@@ -14,6 +15,10 @@ using namespace Vischeck;
 
 namespace
 {
+    // A corner of a wall this far inside the line of its neighbours makes the
+    // wall not convex, as quorlin-level check judges it.
+    const double kConcave = 1e-3;
+
     // The placements' measures summed, and the one that missed most.
     struct Totals
     {
@@ -138,6 +143,28 @@ bool Vischeck::CanMeasure(const Options& options, const std::string& name, const
     {
         std::fprintf(stderr, "%s: %s has no cells\n", kProgram, name.c_str());
         return false;
+    }
+    // The pictures draw a wall as one polygon, as the test bed does; where
+    // a wall is not convex, the picture taken as the truth is as wrong as
+    // the test bed's, and the misses measured against it mean nothing.
+    for (size_t c = 0; c < cells.size(); ++c)
+    {
+        for (size_t w = 0; w < cells[c].m_Polygons.size(); ++w)
+        {
+            std::vector<XVector> outline;
+            for (uint16_t index : cells[c].m_Polygons[w].m_Indices)
+                outline.push_back(cells[c].m_Vertices[index]);
+            const ConcaveCornerFound concave = ConcaveCorner(outline, kConcave);
+            if (concave.m_nAt < 0)
+                continue;
+            const XVector& p = outline[size_t(concave.m_nAt)];
+            std::fprintf(stderr,
+                         "%s: %s: wall %zu of cell %zu is not convex at (%.9g, %.9g, %.9g), so a picture of it is "
+                         "wrong and cannot be the truth (quorlin-level check names such faces; quorlin-level import "
+                         "cuts them into convex pieces)\n",
+                         kProgram, name.c_str(), w + 1, c + 1, double(p.x), double(p.y), double(p.z));
+            return false;
+        }
     }
     if (!options.m_bAt)
         return true;

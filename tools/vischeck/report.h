@@ -23,7 +23,8 @@ namespace Vischeck
     const float kOnWall = 1e-4f;
 
     // False after one line on standard error when the level has nothing to
-    // measure, or --at names no cell of it, or a point outside that cell.
+    // measure, or a wall that is not convex (its picture would be wrong), or
+    // --at names no cell of it, or a point outside that cell.
     bool CanMeasure(const Options& options, const std::string& name, const std::vector<Cell>& cells);
 
     // Measures one level; prints its summary line. False after one line on
