@@ -20,6 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "world/portal.h"
+
+class Cell;
+struct Placement;
+
 struct LevelRow
 {
     std::string m_Level; // "grid NxN"
@@ -45,6 +50,20 @@ size_t GridCells(int n);
 // round. False, with one line in error, when the level file cannot be
 // written or read back.
 bool MeasureLevel(int n, bool randomOrder, size_t placements, int rounds, LevelRow& row, std::string& error);
+
+// The camera's pass, timed from each placement as the levels are: each run
+// rounds times after one warm round, cold after a pass elsewhere and warm
+// right after it; the warm median is the pass median. cells must be built
+// and linked; the camera is made in the first cell and gone afterwards.
+struct PassFigures
+{
+    double m_fMedianNs = 0.0;
+    double m_fColdMedianNs = 0.0;
+    double m_fCellsPerPass = 0.0; // cells entered
+    double m_fAllocationsPerPass = 0.0;
+};
+PassFigures TimePasses(std::vector<Cell>& cells, const std::vector<Placement>& placements, int rounds,
+                       VisibilityPass pass = VisibilityPass::Designed);
 
 void WriteLevelsHeader(FILE* out);
 void WriteLevelsRow(FILE* out, const LevelRow& row);
