@@ -2,6 +2,7 @@
 // built and measured with both passes, a map the import refuses given a row
 // of its own, placements that stand inside their cells, and the summary's
 // figures.
+#include "capture.h"
 #include "maps.h"
 
 #include "objects/placement.h"
@@ -16,8 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <functional>
 #include <regex>
 #include <sstream>
 
@@ -48,18 +47,6 @@ namespace
         }
         const std::vector<uint8_t> bytes = WriteWad(out, false);
         return std::string(bytes.begin(), bytes.end());
-    }
-
-    std::string Captured(const std::function<void(FILE*)>& write)
-    {
-        char* text = nullptr;
-        size_t size = 0;
-        FILE* out = open_memstream(&text, &size);
-        write(out);
-        std::fclose(out);
-        const std::string captured(text, size);
-        std::free(text);
-        return captured;
     }
 
     MapPassRow Pass(double medianNs, double cellsPerPass, double culled)
@@ -106,12 +93,12 @@ TEST(Maps, AMapIsMeasuredAndARefusedMapGetsARow)
     EXPECT_EQ(summary.m_nMaps, 2u);
     EXPECT_EQ(summary.m_nRefused, 1u);
 
-    const std::string json = Captured([&](FILE* out) { WriteMapsJson(out, shipped, rows, summary); });
+    const std::string json = CaptureReport([&](FILE* out) { WriteMapsJson(out, shipped, rows, summary); });
     EXPECT_TRUE(std::regex_search(json, std::regex("\"map\": \"MAP01\", \"cells\": 9, \"portals\": 12, ")));
     EXPECT_TRUE(std::regex_search(json, std::regex("\"map\": \"MAP02\", \"refused\": \"[^\"]+\"\\}")));
     EXPECT_TRUE(std::regex_search(json, std::regex("\"shipped\": \\{[^\\n]*\"import_ms\": null")));
     EXPECT_TRUE(std::regex_search(json, std::regex("\"summary\": \\{\"maps\": 2, \"refused\": 1, ")));
-    const std::string text = Captured([&](FILE* out) { WriteMapsRow(out, refused); });
+    const std::string text = CaptureReport([&](FILE* out) { WriteMapsRow(out, refused); });
     EXPECT_TRUE(std::regex_match(text, std::regex("\\S*two\\.wad +MAP02 +refused: [^\\n]+\\n"))) << text;
 }
 

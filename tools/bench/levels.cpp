@@ -26,15 +26,9 @@ namespace
 {
     using Clock = std::chrono::steady_clock;
 
-    const uint32_t kShuffleSeed = 20261213;
-    const uint32_t kPlacementSeed = 1234;
-    const size_t kPlacements = 1000;
-    const int kRounds = 3;
+    using namespace LevelsReport;
 
-    double MillisecondsSince(Clock::time_point start)
-    {
-        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    }
+    const uint32_t kShuffleSeed = 20261213;
 
     // Placements in cells picked at random, half a unit off the walls. This
     // report's seed names its placements with x drawn before z.

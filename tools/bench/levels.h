@@ -14,6 +14,7 @@
 // one, as consecutive frames run; the warm median is the pass median.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -24,6 +25,21 @@
 
 class Cell;
 struct Placement;
+
+// What the levels report times its passes from: seeded random placements
+// (this seed names them), this many, each run this many rounds after a warm
+// one. The maps report takes the same.
+namespace LevelsReport
+{
+    constexpr uint32_t kPlacementSeed = 1234;
+    constexpr size_t kPlacements = 1000;
+    constexpr int kRounds = 3;
+
+    inline double MillisecondsSince(std::chrono::steady_clock::time_point start)
+    {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+}
 
 struct LevelRow
 {

@@ -20,22 +20,14 @@
 namespace
 {
     using Clock = std::chrono::steady_clock;
+    using namespace LevelsReport;
 
-    // The levels report's placements: its seed, count and rounds.
-    const uint32_t kPlacementSeed = 1234;
-    const size_t kPlacements = 1000;
-    const int kRounds = 3;
     // How far off its sides the eye stands, and what rounding may take off
     // that in a box cell.
     const float kMargin = 0.5f;
     const float kMarginSlack = 1e-3f;
     // Points drawn in a cell before it counts as too small for the eye.
     const int kTriesPerCell = 64;
-
-    double MillisecondsSince(Clock::time_point start)
-    {
-        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    }
 
     // Whether the point lies margin inside every wall and opening of the cell.
     bool Inside(const Cell& cell, const XVector& point, float margin)
