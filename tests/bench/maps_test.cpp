@@ -177,8 +177,8 @@ TEST(Maps, SummaryJudgesEachMapAgainstTheShippedLevel)
     b.m_Map = "B";
     refused.m_Map = "C";
     refused.m_Refused = "the file has no map 'C'";
-    a.m_Designed = Pass(3000, 10, 0.9); // 300 ns: 3 times
-    a.m_Exact = Pass(4000, 40, 0.8);    // 100 ns: 0.5 times; exact/designed 1.33
+    a.m_Designed = Pass(3000, 10, 0.9);  // 300 ns: 3 times
+    a.m_Exact = Pass(4000, 40, 0.8);     // 100 ns: 0.5 times; exact/designed 1.33
     b.m_Designed = Pass(1000, 20, 0.99); // 50 ns: 0.5 times
     b.m_Exact = Pass(3000, 10, 0.98);    // 300 ns: 1.5 times; exact/designed 3
     b.m_Exact.m_fAllocationsPerPass = 0.25;
@@ -203,8 +203,8 @@ TEST(Maps, CommandRefusesWhatItCannotRead)
 {
     const testkit::TempFile notWad("MESH\n", "level.wad");
     const std::string missing = std::string(notWad.Path()) + ".missing";
-    const std::vector<std::vector<std::string>> cases = {
-        {}, {"--json"}, {kFixture, "--max-cells"}, {missing}, {notWad.Path()}, {kFixture, notWad.Path()}};
+    const std::vector<std::vector<std::string>> cases = {{},        {"--json"},      {kFixture, "--max-cells"},
+                                                         {missing}, {notWad.Path()}, {kFixture, notWad.Path()}};
     for (const std::vector<std::string>& args : cases)
     {
         std::vector<char*> argv;

@@ -158,7 +158,8 @@ bool MeasureCells(std::vector<Cell>& cells, size_t count, int rounds, MapRow& ro
     }
     row.m_nPortals = linked / 2;
 
-    const std::vector<Placement> placements = cells.empty() ? std::vector<Placement>() : MakeCellPlacements(cells, count);
+    const std::vector<Placement> placements =
+        cells.empty() ? std::vector<Placement>() : MakeCellPlacements(cells, count);
     if (placements.empty())
     {
         row.m_Refused = "no cell is large enough to stand in";
@@ -313,8 +314,8 @@ void WriteMapsSummary(FILE* out, const MapsSummary& s)
                  "maps: %zu (%zu refused); mean culled: designed %.2f%%, exact %.2f%%; worst pass time per cell "
                  "entered against the shipped level: designed %.2f (%s), exact %.2f (%s); worst exact/designed "
                  "median: %.2f (%s); most allocations per pass: %.2f\n",
-                 s.m_nMaps, s.m_nRefused, 100.0 * s.m_fMeanCulled[0], 100.0 * s.m_fMeanCulled[1],
-                 s.m_fWorstPerCell[0], PrintableText(s.m_WorstPerCellMap[0]).c_str(), s.m_fWorstPerCell[1],
+                 s.m_nMaps, s.m_nRefused, 100.0 * s.m_fMeanCulled[0], 100.0 * s.m_fMeanCulled[1], s.m_fWorstPerCell[0],
+                 PrintableText(s.m_WorstPerCellMap[0]).c_str(), s.m_fWorstPerCell[1],
                  PrintableText(s.m_WorstPerCellMap[1]).c_str(), s.m_fWorstExactOverDesigned,
                  PrintableText(s.m_WorstExactOverDesignedMap).c_str(), s.m_fMostAllocationsPerPass);
 }
@@ -337,8 +338,7 @@ void WriteMapsJson(FILE* out, const MapRow& shipped, const std::vector<MapRow>& 
                  "\"worst_exact_over_designed_map\": %s, \"most_allocations_per_pass\": %.4f}}\n",
                  s.m_nMaps, s.m_nRefused, s.m_fMeanCulled[0], s.m_fMeanCulled[1], s.m_fWorstPerCell[0],
                  Json(s.m_WorstPerCellMap[0]).c_str(), s.m_fWorstPerCell[1], Json(s.m_WorstPerCellMap[1]).c_str(),
-                 s.m_fWorstExactOverDesigned, Json(s.m_WorstExactOverDesignedMap).c_str(),
-                 s.m_fMostAllocationsPerPass);
+                 s.m_fWorstExactOverDesigned, Json(s.m_WorstExactOverDesignedMap).c_str(), s.m_fMostAllocationsPerPass);
 }
 
 int RunMapsCommand(int argc, char** argv)

@@ -38,7 +38,7 @@ struct MapRow
 {
     std::string m_Wad; // the file's name, without its folder
     std::string m_Map;
-    std::string m_Refused; // why the map gives no figures; empty when measured
+    std::string m_Refused;    // why the map gives no figures; empty when measured
     bool m_bImported = false; // false for the shipped level, which is built from its records
     size_t m_nCells = 0;
     size_t m_nPortals = 0; // linked pairs
@@ -51,8 +51,8 @@ struct MapRow
 // measured.
 struct MapsSummary
 {
-    size_t m_nMaps = 0;     // rows, measured or not
-    size_t m_nRefused = 0;  // rows without figures
+    size_t m_nMaps = 0;                   // rows, measured or not
+    size_t m_nRefused = 0;                // rows without figures
     double m_fMeanCulled[2] = {0.0, 0.0}; // designed, exact
     // A map's pass median per cell entered over the shipped level's, the
     // highest of all maps, per pass.
