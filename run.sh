@@ -3,8 +3,12 @@
 # working folder that holds the shipped level. Without a display it runs a
 # short scripted walk under Xvfb instead and prints the screenshots' paths.
 #   ./run.sh [LEVEL] [OPTIONS]   (see build/quorlin --help)
+#   ./run.sh FILE.wad --map NAME [OPTIONS]
 # A level is named by its path from where run.sh is started; the arguments
-# go on to the test bed, and to the scripted walk without a display.
+# go on to the test bed, and to the scripted walk without a display. A map of
+# a WAD file is imported into the run folder first (as WADNAME-MAP.mod) and
+# the test bed starts at the map's player start; a --start among the options
+# puts it elsewhere.
 set -euo pipefail
 CALLER=$PWD
 cd "$(dirname "$0")"
@@ -19,13 +23,64 @@ done
 source tools/scripts/deps.sh
 quorlin_install_deps
 
+# FILE --map NAME names a map of a WAD file.
+WAD=""
+if [ "${#ARGS[@]}" -ge 2 ] && [ "${ARGS[1]}" = "--map" ]; then
+    WAD=${ARGS[0]}
+    if [ "${#ARGS[@]}" -lt 3 ] || [ -z "${ARGS[2]}" ]; then
+        echo "run.sh: --map wants the name of a map (quorlin-level import $WAD --list names them)" >&2
+        exit 2
+    fi
+    if [ ! -f "$WAD" ] || [ ! -r "$WAD" ]; then
+        echo "run.sh: $WAD: no such file, or it cannot be read" >&2
+        exit 2
+    fi
+    if [[ "$(head -c 4 "$WAD")" != [IP]WAD ]]; then
+        echo "run.sh: $WAD is not a WAD file (it does not start with IWAD or PWAD)" >&2
+        exit 2
+    fi
+    MAP=${ARGS[2]}
+    ARGS=(${ARGS[@]+"${ARGS[@]:3}"})
+elif [ "${#ARGS[@]}" -ge 1 ] && [ -f "${ARGS[0]}" ] && [[ "$(head -c 4 "${ARGS[0]}")" == [IP]WAD ]]; then
+    echo "run.sh: ${ARGS[0]} is a WAD file: name one of its maps with --map NAME" \
+        "(quorlin-level import FILE.wad --list names them)" >&2
+    exit 2
+fi
+
 JOBS=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build >/dev/null
-cmake --build build -j"$JOBS" --target quorlin
+if [ -n "$WAD" ]; then
+    cmake --build build -j"$JOBS" --target quorlin quorlin-level
+else
+    cmake --build build -j"$JOBS" --target quorlin
+fi
 
 RUN_DIR=build/run
 mkdir -p "$RUN_DIR"
 cp levels/TestLevel.mod "$RUN_DIR/"
+
+if [ -n "$WAD" ]; then
+    # The level is named after the file and the map, in characters a file
+    # name can always hold.
+    base=$(basename "$WAD")
+    LEVEL="$PWD/$RUN_DIR/$(tr -c 'A-Za-z0-9_\n-' _ <<<"${base%.*}-$(tr a-z A-Z <<<"$MAP")").mod"
+    LOG=$(mktemp)
+    status=0
+    build/quorlin-level import "$WAD" --map "$MAP" >"$LEVEL" 2>"$LOG" || status=$?
+    if [ "$status" -ne 0 ] && [ "$status" -ne 1 ]; then
+        # The import's own one line says why.
+        head -n 1 "$LOG" >&2
+        rm -f "$LOG" "$LEVEL"
+        exit 2
+    fi
+    cat "$LOG" >&2
+    # The summary line ends in --start X Y Z YAW: the map's player start.
+    START=$(grep -o -- '--start [^ ]* [^ ]* [^ ]* [^ ]*$' "$LOG" | tail -n 1 || true)
+    rm -f "$LOG"
+    [ "$status" -eq 0 ] || echo "run.sh: the level check found faults in $LEVEL; starting it all the same" >&2
+    # shellcheck disable=SC2206
+    ARGS=("$LEVEL" $START ${ARGS[@]+"${ARGS[@]}"})
+fi
 
 if [ -n "${DISPLAY:-}" ]; then
     cd "$RUN_DIR"

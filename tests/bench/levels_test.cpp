@@ -1,6 +1,7 @@
 // The levels report on small grids: the same level whatever the record
 // order, a pass that allocates nothing once warm and culls most of a grid,
 // and the rows as the report prints them.
+#include "capture.h"
 #include "levels.h"
 
 #include "world/boxlevel.h"
@@ -15,14 +16,7 @@ namespace
 {
     std::string Json(const std::vector<LevelRow>& rows)
     {
-        char* text = nullptr;
-        size_t size = 0;
-        FILE* out = open_memstream(&text, &size);
-        WriteLevelsJson(out, rows);
-        std::fclose(out);
-        const std::string captured(text, size);
-        std::free(text);
-        return captured;
+        return CaptureReport([&](FILE* out) { WriteLevelsJson(out, rows); });
     }
 }
 

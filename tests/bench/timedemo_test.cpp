@@ -4,6 +4,7 @@
 // the bit (walk.final is the program's frame trace line for the last recorded
 // frame), whichever pass it runs, and give the same figures every run but for
 // the times.
+#include "capture.h"
 #include "timedemo.h"
 
 #include "app/framestep.h"
@@ -49,17 +50,7 @@ namespace
         return line;
     }
 
-    std::string Capture(const std::function<void(FILE*)>& write)
-    {
-        char* text = nullptr;
-        size_t size = 0;
-        FILE* out = open_memstream(&text, &size);
-        write(out);
-        std::fclose(out);
-        const std::string captured(text, size);
-        std::free(text);
-        return captured;
-    }
+    std::string Capture(const std::function<void(FILE*)>& write) { return CaptureReport(write); }
 }
 
 TEST(Timedemo, EndsWhereTheLiveReplayEnded)

@@ -9,7 +9,7 @@ OUT=$(mktemp) ERR=$(mktemp)
 trap 'rm -f "$OUT" "$ERR"' EXIT
 
 for words in "quorlin" "quorlin-lua" "quorlin-vischeck" "quorlin-bench" "quorlin-level" \
-             "quorlin-level gen" "quorlin-level check"; do
+             "quorlin-level gen" "quorlin-level check" "quorlin-level import"; do
     set -- $words
     status=0
     DISPLAY= "$BUILD_DIR/$1" "${@:2}" --help >"$OUT" 2>"$ERR" || status=$?
@@ -28,5 +28,11 @@ grep -q "^usage: quorlin " "$ERR" || fail "no usage after an unknown option"
 "$BUILD_DIR/quorlin-level" --help >"$OUT" 2>"$ERR"
 for word in --shipped --grid --staggered --shape --map-only --shuffle; do
     grep -q -- "gen .*$word" "$OUT" || fail "quorlin-level --help leaves out gen $word"
+done
+# Both usages of import name its WAD forms.
+"$BUILD_DIR/quorlin-level" import --help >"$OUT" 2>"$ERR"
+"$BUILD_DIR/quorlin-level" --help >>"$OUT" 2>>"$ERR"
+for form in "FILE.wad --map NAME" "FILE.wad --list"; do
+    [ "$(grep -c -- "$form" "$OUT")" -eq 2 ] || fail "import --help and quorlin-level --help do not both name $form"
 done
 echo "help: ok"

@@ -4,6 +4,7 @@
 //
 //   build/quorlin-bench timedemo REPLAY [LEVEL] [--pass designed|exact] [--json] [--frames FILE.csv]
 //   build/quorlin-bench levels [--json] [--max-cells N]
+//   build/quorlin-bench maps WAD... [--json]
 //   build/quorlin-bench [--pass designed|exact|both] [--benchmark_filter=...] [--benchmark_repetitions=N]
 //
 // --pass chooses the visibility pass timed (the designed one unless told);
@@ -13,6 +14,7 @@
 // but seeded: every run measures the same work) and reports the cells entered
 // and objects listed per pass beside the time.
 #include "levels.h"
+#include "maps.h"
 #include "timedemo.h"
 
 #include "libportals/frustum.h"
@@ -235,6 +237,7 @@ namespace
         std::printf(
             "usage: quorlin-bench timedemo REPLAY [LEVEL] [--pass designed|exact] [--json] [--frames FILE.csv]\n"
             "       quorlin-bench levels [--json] [--max-cells N]\n"
+            "       quorlin-bench maps WAD... [--json]\n"
             "       quorlin-bench [--pass designed|exact|both] [--benchmark_filter=REGEX] "
             "[--benchmark_repetitions=N] [...]\n"
             "Google Benchmark's options:\n");
@@ -251,6 +254,8 @@ int main(int argc, char** argv)
         return RunTimedemoCommand(argc - 2, argv + 2);
     if (argc >= 2 && std::strcmp(argv[1], "levels") == 0)
         return RunLevelsCommand(argc - 2, argv + 2);
+    if (argc >= 2 && std::strcmp(argv[1], "maps") == 0)
+        return RunMapsCommand(argc - 2, argv + 2);
     bool designed = true, exact = false;
     int kept = 1;
     for (int i = 1; i < argc; ++i)

@@ -26,15 +26,9 @@ namespace
 {
     using Clock = std::chrono::steady_clock;
 
-    const uint32_t kShuffleSeed = 20261213;
-    const uint32_t kPlacementSeed = 1234;
-    const size_t kPlacements = 1000;
-    const int kRounds = 3;
+    using namespace LevelsReport;
 
-    double MillisecondsSince(Clock::time_point start)
-    {
-        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    }
+    const uint32_t kShuffleSeed = 20261213;
 
     // Placements in cells picked at random, half a unit off the walls. This
     // report's seed names its placements with x drawn before z.
@@ -92,6 +86,54 @@ std::vector<int> LevelGridSizes() { return {6, 18, 58, 183}; }
 
 size_t GridCells(int n) { return size_t(3 * n * n - 2 * n); }
 
+PassFigures TimePasses(std::vector<Cell>& cells, const std::vector<Placement>& placements, int rounds,
+                       VisibilityPass passKind)
+{
+    PassFigures figures;
+    g_nWindowWidth = Viewer::kWindowSize;
+    g_nWindowHeight = Viewer::kWindowSize;
+    std::unique_ptr<Camera> camera(new Camera(&cells[0]));
+    Viewer::SetUp(*camera);
+    camera->SetPass(passKind);
+
+    // The first pass from a placement meets its cells cold (the one before
+    // looked somewhere else in the level); the second runs on what the first
+    // brought into the caches, as a frame does after the one before it. The
+    // first round only warms the pass's own buffers.
+    auto pass = [&](const Placement& p) {
+        camera->PlaceAt(&cells[p.m_nCell], p.m_vPosition, p.m_fYaw);
+        const Clock::time_point start = Clock::now();
+        camera->UpdateVisibility();
+        return int64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count());
+    };
+    std::vector<int64_t> cold, warm;
+    size_t entered = 0, allocations = 0;
+    for (int round = 0; round <= rounds; ++round)
+    {
+        for (const Placement& p : placements)
+        {
+            const int64_t coldNs = pass(p);
+            if (round == 0)
+                continue;
+            Allocations::Start();
+            const int64_t warmNs = pass(p);
+            allocations += Allocations::Stop();
+            cold.push_back(coldNs);
+            warm.push_back(warmNs);
+            entered += camera->m_VisitedCells.size();
+        }
+    }
+    const double passes = double(warm.size());
+    figures.m_fMedianNs = SpreadOf(warm).m_fMedian;
+    figures.m_fColdMedianNs = SpreadOf(cold).m_fMedian;
+    figures.m_fCellsPerPass = passes > 0 ? double(entered) / passes : 0.0;
+    figures.m_fAllocationsPerPass = passes > 0 ? double(allocations) / passes : 0.0;
+
+    UnlistObject(cells[0], camera.get()); // the cell the camera was built in
+    camera.reset();
+    return figures;
+}
+
 bool MeasureLevel(int n, bool randomOrder, size_t placementCount, int rounds, LevelRow& row, std::string& error)
 {
     BoxLevel level = MakeStaggeredGridLevel(n, n);
@@ -129,48 +171,12 @@ bool MeasureLevel(int n, bool randomOrder, size_t placementCount, int rounds, Le
     for (const Cell& cell : cells)
         row.m_nPortals += cell.m_Portals.size();
 
-    const std::vector<Placement> placements = MakePlacements(level, placementCount);
-    g_nWindowWidth = Viewer::kWindowSize;
-    g_nWindowHeight = Viewer::kWindowSize;
-    std::unique_ptr<Camera> camera(new Camera(&cells[0]));
-    Viewer::SetUp(*camera);
-
-    // The first pass from a placement meets its cells cold (the one before
-    // looked somewhere else in the level); the second runs on what the first
-    // brought into the caches, as a frame does after the one before it. The
-    // first round only warms the pass's own buffers.
-    auto pass = [&](const Placement& p) {
-        camera->PlaceAt(&cells[p.m_nCell], p.m_vPosition, p.m_fYaw);
-        const Clock::time_point start = Clock::now();
-        camera->UpdateVisibility();
-        return int64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count());
-    };
-    std::vector<int64_t> cold, warm;
-    size_t entered = 0, allocations = 0;
-    for (int round = 0; round <= rounds; ++round)
-    {
-        for (const Placement& p : placements)
-        {
-            const int64_t coldNs = pass(p);
-            if (round == 0)
-                continue;
-            Allocations::Start();
-            const int64_t warmNs = pass(p);
-            allocations += Allocations::Stop();
-            cold.push_back(coldNs);
-            warm.push_back(warmNs);
-            entered += camera->m_VisitedCells.size();
-        }
-    }
-    const double passes = double(warm.size());
-    row.m_fPassMedianNs = SpreadOf(warm).m_fMedian;
-    row.m_fColdPassMedianNs = SpreadOf(cold).m_fMedian;
-    row.m_fCellsPerPass = passes > 0 ? double(entered) / passes : 0.0;
+    const PassFigures figures = TimePasses(cells, MakePlacements(level, placementCount), rounds);
+    row.m_fPassMedianNs = figures.m_fMedianNs;
+    row.m_fColdPassMedianNs = figures.m_fColdMedianNs;
+    row.m_fCellsPerPass = figures.m_fCellsPerPass;
     row.m_fCulled = 1.0 - row.m_fCellsPerPass / double(row.m_nCells);
-    row.m_fAllocationsPerPass = passes > 0 ? double(allocations) / passes : 0.0;
-
-    UnlistObject(cells[0], camera.get()); // the cell the camera was built in
-    camera.reset();
+    row.m_fAllocationsPerPass = figures.m_fAllocationsPerPass;
     return true;
 }
 

@@ -14,11 +14,32 @@
 // one, as consecutive frames run; the warm median is the pass median.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "world/portal.h"
+
+class Cell;
+struct Placement;
+
+// What the levels report times its passes from: seeded random placements
+// (this seed names them), this many, each run this many rounds after a warm
+// one. The maps report takes the same.
+namespace LevelsReport
+{
+    constexpr uint32_t kPlacementSeed = 1234;
+    constexpr size_t kPlacements = 1000;
+    constexpr int kRounds = 3;
+
+    inline double MillisecondsSince(std::chrono::steady_clock::time_point start)
+    {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+}
 
 struct LevelRow
 {
@@ -45,6 +66,20 @@ size_t GridCells(int n);
 // round. False, with one line in error, when the level file cannot be
 // written or read back.
 bool MeasureLevel(int n, bool randomOrder, size_t placements, int rounds, LevelRow& row, std::string& error);
+
+// The camera's pass, timed from each placement as the levels are: each run
+// rounds times after one warm round, cold after a pass elsewhere and warm
+// right after it; the warm median is the pass median. cells must be built
+// and linked; the camera is made in the first cell and gone afterwards.
+struct PassFigures
+{
+    double m_fMedianNs = 0.0;
+    double m_fColdMedianNs = 0.0;
+    double m_fCellsPerPass = 0.0; // cells entered
+    double m_fAllocationsPerPass = 0.0;
+};
+PassFigures TimePasses(std::vector<Cell>& cells, const std::vector<Placement>& placements, int rounds,
+                       VisibilityPass pass = VisibilityPass::Designed);
 
 void WriteLevelsHeader(FILE* out);
 void WriteLevelsRow(FILE* out, const LevelRow& row);

@@ -26,7 +26,9 @@
 
 namespace
 {
-    const char* const kUsage = "usage: quorlin-level import SCENE.obj > level.mod\n";
+    const char* const kUsage = "usage: quorlin-level import SCENE.obj > level.mod\n"
+                               "       quorlin-level import FILE.wad --map NAME > level.mod\n"
+                               "       quorlin-level import FILE.wad --list\n";
 
     // A corner lies on an edge when it is this close to the edge's line,
     // relative to the edge's length (and never closer than this many units
@@ -670,8 +672,12 @@ int RunImport(int argc, char** argv)
                      "edges are split where another face's corner lies on them. A face that is not convex is\n"
                      "cut into convex pieces, and a face of no area is left out. The level goes to standard\n"
                      "output; what was changed and the level check's findings go to standard error.\n"
-                     "Exit status: 0 sound, 1 the level has faults, 2 the OBJ gives no level or the level\n"
-                     "cannot be written.\n";
+                     "A WAD file of game maps (told apart by its content) gives one map, named with --map,\n"
+                     "each convex floor piece a cell; --list names its maps. The summary line on standard\n"
+                     "error ends with the --start X Y Z YAW that puts the test bed's camera at the map's\n"
+                     "player start.\n"
+                     "Exit status: 0 sound, 1 the level has faults, 2 the OBJ gives no level, the WAD file or\n"
+                     "the map cannot be read, or the level cannot be written.\n";
         return OutputWritten("quorlin-level import") ? 0 : 2;
     }
     if (argc != 2 || argv[1][0] == '-')

@@ -28,7 +28,9 @@ namespace
         {"gen", RunGen,
          "gen --shipped|--grid N M|--staggered N M|--shape NAME|--map-only [--map] [--shuffle SEED]: write a "
          "level of box rooms"},
-        {"import", RunImport, "import SCENE.obj > level.mod: a level from a Wavefront OBJ scene, then its check"},
+        {"import", RunImport,
+         "import SCENE.obj | FILE.wad --map NAME | FILE.wad --list > level.mod: a level from a Wavefront OBJ scene "
+         "or a map of a WAD file, then its check"},
         {"export", RunExport, "export FILE > level.obj: the level as OBJ, one object per cell"},
         {"map", RunMap, "map FILE --out PLAN.svg [--camera X Y Z YAW]: a top-down plan, and what a camera sees"},
     };

@@ -4,7 +4,8 @@
 # entered) and, after R, every cell of the level, taken in turn ROUNDS times
 # so that a change in the machine's load meets both. The rates come from the
 # frame trace (QUORLIN_TRACE): frames counted over the sum of their times.
-#   viewrates.sh PROGRAM LEVEL [SECONDS [ROUNDS]]
+# ARGS (--start X Y Z YAW, --pass exact) go on to the program.
+#   viewrates.sh PROGRAM LEVEL [SECONDS [ROUNDS [ARGS...]]]
 set -euo pipefail
 PROGRAM=$(realpath "$1")
 LEVEL=$(realpath "$2")
@@ -25,7 +26,7 @@ trap cleanup EXIT
 cp "$LEVEL" "$WORK/TestLevel.mod"
 quorlin_start_xvfb
 cd "$WORK"
-QUORLIN_TRACE="$WORK/trace.txt" "$PROGRAM" >/dev/null 2>"$WORK/stderr.txt" &
+QUORLIN_TRACE="$WORK/trace.txt" "$PROGRAM" "${@:5}" >/dev/null 2>"$WORK/stderr.txt" &
 PID=$!
 status=0
 quorlin_wait_program "$PID" "$WORK/stderr.txt" 60 || status=$?
