@@ -604,6 +604,7 @@ namespace
         Flat m_Plane;
         bool m_bFlipped;
         Vec m_vLow, m_vHigh;
+        double m_fArea; // its plane is the surer the larger it is
     };
 
     // Which side of space a plane faces: the side of two directions in no
@@ -624,8 +625,10 @@ namespace
             return false;
         Flat plane;
         // Clockwise seen from inside: the right-hand normal points out.
-        if (!OutlinePlane(outline.size(), [&outline](size_t i) { return Vec(outline[i]); }, plane))
+        const auto at = [&outline](size_t i) { return Vec(outline[i]); };
+        if (!OutlinePlane(outline.size(), at, plane))
             return false;
+        loose.m_fArea = Length(NewellNormal(outline.size(), at));
         plane.m_vNormal = plane.m_vNormal * -1.0;
         plane.m_fD = -plane.m_fD;
         loose.m_vLow = loose.m_vHigh = Vec(outline[0]);
@@ -720,9 +723,14 @@ void LinkSideBySide(std::vector<Cell>& cells, const std::vector<Portal*>& portal
             if (a.m_Plane.m_fD - b.m_Plane.m_fD > kPlaneOffsetWindow)
                 break;
             if (a.m_bFlipped == b.m_bFlipped || a.m_nCell == b.m_nCell ||
-                Dot(a.m_Plane.m_vNormal, b.m_Plane.m_vNormal) < kSameSide || !BoundsMeet(a, b) ||
-                !LiesIn(portals[a.m_nPortal]->m_Vertices, b.m_Plane) ||
-                !LiesIn(portals[b.m_nPortal]->m_Vertices, a.m_Plane))
+                Dot(a.m_Plane.m_vNormal, b.m_Plane.m_vNormal) < kSameSide || !BoundsMeet(a, b))
+                continue;
+            // The smaller outline lies in the larger one's plane: the plane
+            // of a sliver of an opening, taken from its short float edges,
+            // turns too far to hold a long outline within the tolerance.
+            const Loose& wide = a.m_fArea >= b.m_fArea ? a : b;
+            const Loose& narrow = a.m_fArea >= b.m_fArea ? b : a;
+            if (!LiesIn(portals[narrow.m_nPortal]->m_Vertices, wide.m_Plane))
                 continue;
             // The earlier opening in linking order owns the axes, so the pair
             // is cut the same way whichever was met first.

@@ -132,8 +132,10 @@ TEST(Check, FindingLinesNameTheFileAndTheRecordsLineAndEndWithASummary)
 
 TEST(Check, SoundLevelsHaveNoFinding)
 {
+    // slanted_sliver.mod: a strip 0.055 wide of a long slanted side links
+    // to the small room it faces.
     for (const std::string& path : {std::string(QUORLIN_SOURCE_DIR) + "/levels/TestLevel.mod", kFixtures + "sound.mod",
-                                    kFixtures + "away_from_origin.mod"})
+                                    kFixtures + "away_from_origin.mod", kFixtures + "slanted_sliver.mod"})
     {
         const Checked checked = Check(path);
         EXPECT_EQ(CHECK_SOUND, checked.m_nStatus) << checked.Text();
