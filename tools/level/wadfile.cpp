@@ -144,7 +144,23 @@ bool ReadWadFile(const std::string& path, WadFile& wad, std::string& error)
         error = "cannot be opened";
         return false;
     }
-    wad.m_Bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // In one read where the file tells its size (a campaign is some 28 MB);
+    // byte by byte where it does not (a pipe).
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size > 0 && in)
+    {
+        wad.m_Bytes.resize(size_t(size));
+        in.read(reinterpret_cast<char*>(wad.m_Bytes.data()), size);
+        wad.m_Bytes.resize(size_t(in.gcount()));
+    }
+    else
+    {
+        in.clear();
+        in.seekg(0, std::ios::beg);
+        wad.m_Bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     if (in.bad())
     {
         error = "cannot be read";
