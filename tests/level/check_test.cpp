@@ -94,6 +94,9 @@ namespace
         {"extra_face.mod", "cell 1 'west'",
          "16 words after the record are skipped: 'FACE 4 MATERIAL 0 3 0 0 2 ...' (more faces than the record's face "
          "count says?)"},
+        // The loader reads over any word where the format has a heading.
+        {"unknown_word.mod", "cell 1 'west'", "the word 'VERTLIST' stands where the format has POSITIONS"},
+        {"unknown_word.mod", "cell 2 'east'", "the word 'MATERAIL' stands where the format has MATERIAL"},
         {"no_faces.mod", "cell 2 'empty'", "the record has no faces"},
         {"repeated_record.mod", "cell 3 'east'", "the record repeats cell 2 'east'"},
         {"huge_coordinate.mod", "cell 1 'west'", "vertex 2 (30000, 0, 10) lies 30000 out along an axis"},
@@ -238,4 +241,20 @@ TEST(Check, FindingListKeepsABoundedNumberAndCountsEveryOne)
     EXPECT_EQ(FindingList::kKeptFindings, list.m_Kept.size());
     EXPECT_EQ(FindingList::kKeptFindings + 500, list.m_nCount);
     EXPECT_EQ((FindingList::kKeptFindings + 500 + 6) / 7 + 1, list.CellsAtFault());
+}
+
+TEST(Check, UnknownWordsLeaveTheLoadersReadingAsItIs)
+{
+    // The loader reads the rooms with misspelt headings exactly as the sound
+    // ones: the check names the words, the test bed keeps loading the level.
+    LevelModel sound, misspelt;
+    std::string error;
+    ASSERT_TRUE(ReadLevelModel((kFixtures + "sound.mod").c_str(), sound, error)) << error;
+    ASSERT_TRUE(ReadLevelModel((kFixtures + "unknown_word.mod").c_str(), misspelt, error)) << error;
+    std::ostringstream soundText, misspeltText;
+    for (const auto& record : sound)
+        WriteMeshRecord(soundText, *record);
+    for (const auto& record : misspelt)
+        WriteMeshRecord(misspeltText, *record);
+    EXPECT_EQ(soundText.str(), misspeltText.str());
 }
