@@ -150,6 +150,11 @@ TEST(Timedemo, JsonHasExactlyTheListedKeys)
     EXPECT_EQ(keys, expected) << json;
     EXPECT_NE(json.find("\"frames\": " + std::to_string(result.m_Frames.size()) + ","), std::string::npos);
     EXPECT_NE(json.find("\"final_position\": [-5.82623911, 2.37439585, 0.385139883]"), std::string::npos) << json;
+    // Cells are numbered from 1 wherever a person reads one, as the loader's
+    // messages and check count records: the walk ends in the second record.
+    EXPECT_NE(json.find("\"final_cell\": 2}"), std::string::npos) << json;
+    const std::string table = Capture([&](FILE* out) { WriteTimedemoTable(out, "walk.rpy", "level.mod", result); });
+    EXPECT_NE(table.find("yaw 40.3567352  cell 2\n"), std::string::npos) << table;
 }
 
 TEST(Timedemo, TheExactPassLooksAlongTheSameWalk)
