@@ -172,6 +172,12 @@ bool InitApplication()
     const std::string level = g_Options.m_LevelFile.empty() ? g_szLevelFile : g_Options.m_LevelFile;
     if (!LoadLevel(level.c_str(), g_Cells, &std::cout))
         return false;
+    const std::string unlinked = UnlinkedOpeningsNote(level, CountUnlinkedOpenings(g_Cells));
+    if (!unlinked.empty())
+    {
+        std::fprintf(stderr, "%s\n", unlinked.c_str());
+        std::fflush(stderr);
+    }
 
     std::string note, error;
     if (!ChooseStart(g_Cells, g_Options, s_Start, note, error))
