@@ -103,8 +103,7 @@ namespace
         PlaybackManager* playback = GetPlayback();
         if (!g_bRecording)
         {
-            playback->Close();
-            GameControllerFactory::DestroyInstance();
+            ShutDownApplication();
             std::exit(0);
         }
 
@@ -204,6 +203,24 @@ bool InitApplication()
     if (!GetPlayback()->StartRecording(g_szReplayFile))
         return false;
     return true;
+}
+
+void ShutDownApplication()
+{
+    PlaybackManager* playback = GetPlayback();
+    playback->Close();
+    playback->DeleteAll(); // the keyboard or replay controller
+    g_pController = nullptr;
+    GameControllerFactory::DestroyInstance();
+    DeleteAllObjects();
+    while (Camera* camera = GetMainCamera())
+    {
+        for (Cell& cell : g_Cells)
+            UnlistObject(cell, camera);
+        delete camera;
+    }
+    std::vector<Cell>().swap(g_Cells);
+    DestroyRenderer();
 }
 
 void BindActions()
