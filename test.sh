@@ -23,9 +23,10 @@ ctest --test-dir build --output-on-failure -j"$JOBS"
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -DQUORLIN_SANITIZE=ON >/dev/null
 cmake --build build-asan -j"$JOBS"
-# The GUI program runs with leak checks off: Mesa's driver leaves a few bytes
-# behind after it is unloaded. Everything else keeps them on.
-# libglbsp's own blocks are left out of the leak reports (tests/lsan.supp).
+# The GUI program runs with leak checks off but for one end-to-end run
+# (tests/e2e/quit_leaks.sh), which lets through only the blocks Mesa's driver
+# keeps after it is unloaded (their stacks name no module). Everything else
+# keeps them on; libglbsp's own blocks are left out (tests/lsan.supp).
 ASAN_OPTIONS=abort_on_error=0:detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
     ctest --test-dir build-asan --output-on-failure -j"$JOBS"

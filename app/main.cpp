@@ -73,7 +73,10 @@ int main(int argc, char** argv)
     glEnable(GL_CULL_FACE);
 
     if (!InitApplication())
+    {
+        ShutDownApplication();
         return EXIT_FAILURE;
+    }
 
     FrameTimer::Init();
     OpenFrameTrace();

@@ -103,8 +103,7 @@ namespace
         PlaybackManager* playback = GetPlayback();
         if (!g_bRecording)
         {
-            playback->Close();
-            GameControllerFactory::DestroyInstance();
+            ShutDownApplication();
             std::exit(0);
         }
 
@@ -172,6 +171,12 @@ bool InitApplication()
     const std::string level = g_Options.m_LevelFile.empty() ? g_szLevelFile : g_Options.m_LevelFile;
     if (!LoadLevel(level.c_str(), g_Cells, &std::cout))
         return false;
+    const std::string unlinked = UnlinkedOpeningsNote(level, CountUnlinkedOpenings(g_Cells));
+    if (!unlinked.empty())
+    {
+        std::fprintf(stderr, "%s\n", unlinked.c_str());
+        std::fflush(stderr);
+    }
 
     std::string note, error;
     if (!ChooseStart(g_Cells, g_Options, s_Start, note, error))
@@ -198,6 +203,24 @@ bool InitApplication()
     if (!GetPlayback()->StartRecording(g_szReplayFile))
         return false;
     return true;
+}
+
+void ShutDownApplication()
+{
+    PlaybackManager* playback = GetPlayback();
+    playback->Close();
+    playback->DeleteAll(); // the keyboard or replay controller
+    g_pController = nullptr;
+    GameControllerFactory::DestroyInstance();
+    DeleteAllObjects();
+    while (Camera* camera = GetMainCamera())
+    {
+        for (Cell& cell : g_Cells)
+            UnlistObject(cell, camera);
+        delete camera;
+    }
+    std::vector<Cell>().swap(g_Cells);
+    DestroyRenderer();
 }
 
 void BindActions()

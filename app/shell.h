@@ -39,6 +39,11 @@ extern ShellOptions g_Options;
 // then ends the process with status 1. When the camera cannot start at the
 // usual start point, one line on standard output says where it starts.
 bool InitApplication();
+// Frees what start-up and the run made: the recording or replay and its
+// controller, the controller factory, the spheres, the camera, the level and
+// the renderer. The program calls it as it ends, so that a leak check of a
+// whole run reports only real leaks.
+void ShutDownApplication();
 void BindActions();
 void DrawAllCells();
 void PrintKeyHelp();

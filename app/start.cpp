@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "app/options.h"
+#include "libutil/quote.h"
 #include "world/cell.h"
 #include "world/portal.h"
 
@@ -142,4 +143,25 @@ bool ChooseStart(const std::vector<Cell>& cells, const ShellOptions& options, St
     note = "The first cell does not hold the start point " + Point(usual) + ": starting at its centre " +
            Point(place.m_vPosition);
     return true;
+}
+
+size_t CountUnlinkedOpenings(const std::vector<Cell>& cells)
+{
+    size_t count = 0;
+    for (const Cell& cell : cells)
+    {
+        for (const Portal* portal : cell.m_Portals)
+            count += portal->m_pTwin ? 0 : 1;
+    }
+    return count;
+}
+
+std::string UnlinkedOpeningsNote(const std::string& levelFile, size_t count)
+{
+    if (count == 0)
+        return std::string();
+    const std::string file = QuoteText(levelFile);
+    return "Level file \"" + file + "\": " + std::to_string(count) +
+           (count == 1 ? " opening has no twin and leads" : " openings have no twin and lead") +
+           " nowhere; quorlin-level check " + file + " says why";
 }

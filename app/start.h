@@ -38,3 +38,12 @@ bool CellHolds(const Cell& cell, const XVector& point);
 // say.
 bool ChooseStart(const std::vector<Cell>& cells, const ShellOptions& options, StartPlace& place, std::string& note,
                  std::string& error);
+
+// The openings no opening of another cell is paired with: the camera sees
+// nothing through them and cannot pass. What quorlin-level check calls an
+// unlinked opening.
+size_t CountUnlinkedOpenings(const std::vector<Cell>& cells);
+
+// The line that tells the user of them (how many, and the command that says
+// why), for the level file levelFile; empty when count is 0.
+std::string UnlinkedOpeningsNote(const std::string& levelFile, size_t count);

@@ -27,6 +27,12 @@ Renderer* GetRenderer()
     return g_pRenderer;
 }
 
+void DestroyRenderer()
+{
+    delete g_pRenderer;
+    g_pRenderer = nullptr;
+}
+
 namespace
 {
     // The one cached toggle behind every enable and disable: the call is made

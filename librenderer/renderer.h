@@ -243,3 +243,6 @@ bool CreateRenderer(int kind);
 
 // The renderer; asserts that CreateRenderer has made it.
 Renderer* GetRenderer();
+
+// Deletes the renderer as the program ends; g_pRenderer is null again.
+void DestroyRenderer();

@@ -34,11 +34,30 @@ namespace
         return in;
     }
 
+    // The stream position after the last token, or -1 at the end of the text
+    // (where asking for it would fail the stream).
+    std::streamoff EndOfToken(std::istream& in) { return in.eof() ? std::streamoff(-1) : std::streamoff(in.tellg()); }
+
+    // The reader takes any word where the format has a heading word; an
+    // observer hears of a word other than the one the format names.
+    void TellWord(std::istream& in, const std::string& word, const char* heading, LevelReadObserver* pObserver)
+    {
+        if (pObserver && word != heading)
+        {
+            pObserver->UnknownWord(word, heading, EndOfToken(in));
+        }
+    }
+
     // Reads a heading word and a count that must not be negative.
-    bool ReadCount(std::istream& in, int32_t& count, const char* what, std::string* pError)
+    bool ReadCount(std::istream& in, int32_t& count, const char* heading, const char* what, std::string* pError,
+                   LevelReadObserver* pObserver)
     {
         std::string word;
-        if (!(in >> word) || !ReadNumber(in, count))
+        if (in >> word)
+        {
+            TellWord(in, word, heading, pObserver);
+        }
+        if (!in || !ReadNumber(in, count))
         {
             Fail(in, pError, Unreadable(in, std::string("the ") + what));
             return false;
@@ -51,7 +70,8 @@ namespace
         return true;
     }
 
-    bool ReadWord(std::istream& in, const char* what, std::string* pError)
+    bool ReadWord(std::istream& in, const char* heading, const char* what, std::string* pError,
+                  LevelReadObserver* pObserver)
     {
         std::string word;
         if (!(in >> word))
@@ -59,6 +79,7 @@ namespace
             Fail(in, pError, Unreadable(in, what));
             return false;
         }
+        TellWord(in, word, heading, pObserver);
         return true;
     }
 
@@ -84,15 +105,26 @@ namespace
         FACE_NO_PLANE,  // the first three points give no plane
     };
 
-    // What the level build relies on in a face that was read in full.
-    FaceFault CheckFace(const MeshRecord& record, const MeshFace& face, std::string& reason)
+    // An index as the file wrote it: a minus sign wraps when it is read (as
+    // it does for >>), so -3 is kept as 4294967293 but shown as -3.
+    std::string WrittenIndex(uint32_t index, bool negative)
+    {
+        return negative ? "-" + std::to_string(0u - index) : std::to_string(index);
+    }
+
+    // What the level build relies on in a face that was read in full;
+    // negative tells, entry by entry, which indices were written with a minus
+    // sign.
+    FaceFault CheckFace(const MeshRecord& record, const MeshFace& face, const std::vector<bool>& negative,
+                        std::string& reason)
     {
         const size_t vertexCount = record.m_Vertices.size();
         for (uint32_t i = 0; i < face.m_nCount; ++i)
         {
             if (face.m_pIndices[i] >= vertexCount)
             {
-                reason = "vertex index " + std::to_string(face.m_pIndices[i]) + " is outside the record's " +
+                reason = "vertex index " + WrittenIndex(face.m_pIndices[i], i < negative.size() && negative[i]) +
+                         " is outside the record's " +
                          std::to_string(vertexCount) + " vertices";
                 return FACE_BAD_INDEX;
             }
@@ -110,9 +142,6 @@ namespace
         return FACE_SOUND;
     }
 
-    // The stream position after the last token, or -1 at the end of the text
-    // (where asking for it would fail the stream).
-    std::streamoff EndOfToken(std::istream& in) { return in.eof() ? std::streamoff(-1) : std::streamoff(in.tellg()); }
 }
 
 void SetCount(MeshFace& face, uint32_t count)
@@ -134,52 +163,72 @@ void SetCount(MeshFace& face, uint32_t count)
     face.m_pIndices = std::move(indices);
 }
 
-std::istream& ReadFaceEntry(std::istream& in, uint32_t& index)
+std::istream& ReadFaceEntry(std::istream& in, uint32_t& index, bool* pNegative)
 {
     int32_t dropped = 0;
-    if (ReadNumber(in, index) && ReadNumber(in, dropped))
+    if (ReadNumber(in, index, pNegative) && ReadNumber(in, dropped))
     {
         ReadNumber(in, dropped);
     }
     return in;
 }
 
-std::istream& ReadFace(std::istream& in, MeshFace& face, std::string* pError)
+namespace
 {
-    int32_t count = 0;
-    if (!ReadCount(in, count, "entry count", pError))
+    // ReadFace, also telling which entries were written with a minus sign
+    // (for messages) and, to an observer, heading words the format does not
+    // name.
+    std::istream& ReadFace(std::istream& in, MeshFace& face, std::string* pError, std::vector<bool>& negative,
+                           LevelReadObserver* pObserver)
     {
+        int32_t count = 0;
+        if (!ReadCount(in, count, "FACE", "entry count", pError, pObserver))
+        {
+            return in;
+        }
+        if (count < 3)
+        {
+            return Fail(in, pError, "it has " + std::to_string(count) + " entries; a face needs at least 3");
+        }
+        int32_t material = 0;
+        std::string word;
+        if (in >> word)
+        {
+            TellWord(in, word, "MATERIAL", pObserver);
+        }
+        if (!in || !ReadNumber(in, material))
+        {
+            return Fail(in, pError, Unreadable(in, "the material number"));
+        }
+
+        // The entries are collected as they are read, so a count larger than the
+        // file can hold fails at the end of the file instead of allocating first.
+        std::vector<uint32_t> entries;
+        negative.clear();
+        for (int32_t i = 0; i < count; ++i)
+        {
+            uint32_t index = 0;
+            bool minus = false;
+            if (!ReadFaceEntry(in, index, &minus))
+            {
+                return Fail(in, pError, Unreadable(in, "entry " + std::to_string(i + 1)));
+            }
+            entries.push_back(index);
+            negative.push_back(minus);
+        }
+        SetCount(face, uint32_t(count));
+        for (uint32_t i = 0; i < face.m_nCount; ++i)
+        {
+            face.m_pIndices[i] = entries[i];
+        }
         return in;
     }
-    if (count < 3)
-    {
-        return Fail(in, pError, "it has " + std::to_string(count) + " entries; a face needs at least 3");
-    }
-    int32_t material = 0;
-    std::string word;
-    if (!(in >> word) || !ReadNumber(in, material))
-    {
-        return Fail(in, pError, Unreadable(in, "the material number"));
-    }
+}
 
-    // The entries are collected as they are read, so a count larger than the
-    // file can hold fails at the end of the file instead of allocating first.
-    std::vector<uint32_t> entries;
-    for (int32_t i = 0; i < count; ++i)
-    {
-        uint32_t index = 0;
-        if (!ReadFaceEntry(in, index))
-        {
-            return Fail(in, pError, Unreadable(in, "entry " + std::to_string(i + 1)));
-        }
-        entries.push_back(index);
-    }
-    SetCount(face, uint32_t(count));
-    for (uint32_t i = 0; i < face.m_nCount; ++i)
-    {
-        face.m_pIndices[i] = entries[i];
-    }
-    return in;
+std::istream& ReadFace(std::istream& in, MeshFace& face, std::string* pError)
+{
+    std::vector<bool> negative;
+    return ReadFace(in, face, pError, negative, nullptr);
 }
 
 namespace
@@ -191,14 +240,15 @@ namespace
     };
 
     // The record's name and counts, through the heading of its vertex list.
-    bool ReadMeshHead(std::istream& in, MeshRecord& record, MeshCounts& counts, std::string* pError)
+    bool ReadMeshHead(std::istream& in, MeshRecord& record, MeshCounts& counts, std::string* pError,
+                      LevelReadObserver* pObserver)
     {
         if (!(in >> record.m_Name))
         {
             Fail(in, pError, Unreadable(in, "the record's name"));
             return false;
         }
-        if (!ReadCount(in, counts.m_nVertices, "vertex count", pError))
+        if (!ReadCount(in, counts.m_nVertices, "VERTICES", "vertex count", pError, pObserver))
         {
             return false;
         }
@@ -209,9 +259,10 @@ namespace
                      std::to_string(MAX_MESH_VERTICES));
             return false;
         }
-        return ReadCount(in, counts.m_nNormals, "normal count", pError) &&
-               ReadCount(in, counts.m_nTexCoords, "texture coordinate count", pError) &&
-               ReadCount(in, counts.m_nFaces, "face count", pError) && ReadWord(in, "the vertex list", pError);
+        return ReadCount(in, counts.m_nNormals, "NORMALS", "normal count", pError, pObserver) &&
+               ReadCount(in, counts.m_nTexCoords, "TEXCOORDS", "texture coordinate count", pError, pObserver) &&
+               ReadCount(in, counts.m_nFaces, "FACES", "face count", pError, pObserver) &&
+               ReadWord(in, "POSITIONS", "the vertex list", pError, pObserver);
     }
 
     bool ReadVertices(std::istream& in, int32_t count, std::vector<XVector>& vertices, std::string* pError)
@@ -231,11 +282,12 @@ namespace
     }
 
     // The normal and texture coordinate lists, which nothing uses: read over.
-    bool SkipUnusedLists(std::istream& in, const MeshCounts& counts, std::string* pError)
+    bool SkipUnusedLists(std::istream& in, const MeshCounts& counts, std::string* pError,
+                         LevelReadObserver* pObserver)
     {
-        return ReadWord(in, "the normal list", pError) &&
+        return ReadWord(in, "NORMALLIST", "the normal list", pError, pObserver) &&
                SkipNumbers(in, int64_t(counts.m_nNormals) * 3, "normal", pError) &&
-               ReadWord(in, "the texture coordinate list", pError) &&
+               ReadWord(in, "TEXCOORDLIST", "the texture coordinate list", pError, pObserver) &&
                SkipNumbers(in, int64_t(counts.m_nTexCoords) * 2, "texture coordinate", pError);
     }
 
@@ -246,18 +298,19 @@ namespace
                    LevelReadObserver* pObserver)
     {
         record.m_Faces.clear();
+        std::vector<bool> negative;
         for (int32_t f = 0; f < count; ++f)
         {
             // Spelled out only for a message: most faces never need it.
             const auto where = [f]() { return "face " + std::to_string(f + 1) + ": "; };
             MeshFace face;
             std::string reason;
-            if (!ReadFace(in, face, &reason))
+            if (!ReadFace(in, face, &reason, negative, pObserver))
             {
                 Fail(in, pError, where() + reason);
                 return;
             }
-            const FaceFault fault = CheckFace(record, face, reason);
+            const FaceFault fault = CheckFace(record, face, negative, reason);
             if (fault != FACE_SOUND)
             {
                 if (!pObserver)
@@ -280,8 +333,8 @@ namespace
 std::istream& ReadMesh(std::istream& in, MeshRecord& record, std::string* pError, LevelReadObserver* pObserver)
 {
     MeshCounts counts;
-    if (ReadMeshHead(in, record, counts, pError) && ReadVertices(in, counts.m_nVertices, record.m_Vertices, pError) &&
-        SkipUnusedLists(in, counts, pError))
+    if (ReadMeshHead(in, record, counts, pError, pObserver) &&
+        ReadVertices(in, counts.m_nVertices, record.m_Vertices, pError) && SkipUnusedLists(in, counts, pError, pObserver))
     {
         ReadFaces(in, record, counts.m_nFaces, pError, pObserver);
     }

@@ -63,14 +63,21 @@ public:
     virtual void SkippedToken(const std::string& token, std::streamoff end) = 0;
     // A fault of the record of the last RecordTag, with the loader's reason.
     virtual void Fault(const std::string& reason) = 0;
+    // A word inside a record where the format names another (heading, such
+    // as "POSITIONS"); the reader takes any word there. end as above.
+    virtual void UnknownWord(const std::string& word, const char* heading, std::streamoff end)
+    {
+        (void)word, (void)heading, (void)end;
+    }
 };
 
 // Sets the number of entries (at least 3), keeping the first entries that fit.
 void SetCount(MeshFace& face, uint32_t count);
 
 // Reads one face entry: the vertex index into the slot, then two dropped
-// numbers.
-std::istream& ReadFaceEntry(std::istream& in, uint32_t& index);
+// numbers. pNegative, when given, tells whether the index was written with a
+// minus sign (which wraps, as it does for >>).
+std::istream& ReadFaceEntry(std::istream& in, uint32_t& index, bool* pNegative = nullptr);
 
 // Reads one face. On a failure the stream's fail state is set and, when
 // pError is given, it receives a short reason.

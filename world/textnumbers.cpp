@@ -242,11 +242,16 @@ bool ReadNumber(std::istream& in, int32_t& value)
     return !in.fail();
 }
 
-bool ReadNumber(std::istream& in, uint32_t& value)
+bool ReadNumber(std::istream& in, uint32_t& value, bool* pNegative)
 {
     bool negative = false, overflow = false;
     uint64_t magnitude = 0;
-    if (!ReadInteger(in, negative, magnitude, overflow))
+    const bool digits = ReadInteger(in, negative, magnitude, overflow);
+    if (pNegative)
+    {
+        *pNegative = negative;
+    }
+    if (!digits)
     {
         value = 0;
         return false;

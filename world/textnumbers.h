@@ -22,4 +22,6 @@
 bool ReadNumber(std::istream& in, float& value);
 bool ReadNumber(std::istream& in, double& value);
 bool ReadNumber(std::istream& in, int32_t& value);
-bool ReadNumber(std::istream& in, uint32_t& value);
+// pNegative, when given, tells whether the text had a minus sign (the value
+// then wrapped, as it does for >>).
+bool ReadNumber(std::istream& in, uint32_t& value, bool* pNegative = nullptr);

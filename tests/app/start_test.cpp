@@ -163,3 +163,30 @@ TEST(Start, AGivenPointTooNearAWallMovesOutToTheCamerasRadius)
         EXPECT_TRUE(CellHolds(cells[place.m_nCell], place.m_vPosition));
     }
 }
+
+TEST(Start, OpeningsWithoutATwinAreCountedForOneLine)
+{
+    // Two boxes open towards each other but a gap apart: neither opening
+    // has a twin. Side by side they link, and nothing is said.
+    const struct
+    {
+        const char* m_szName;
+        std::string m_Level;
+        size_t m_nUnlinked;
+        const char* m_szNote;
+    } cases[] = {
+        {"linked", Box("west", -10, 0, 0, 6, 0, 10, false, true) + Box("east", 0, 10, 0, 6, 0, 10, true, false), 0,
+         ""},
+        {"a gap apart", Box("west", -10, 0, 0, 6, 0, 10, false, true) + Box("east", 1, 10, 0, 6, 0, 10, true, false),
+         2, "Level file \"gap.mod\": 2 openings have no twin and lead nowhere; quorlin-level check gap.mod says why"},
+        {"open to nothing", Box("west", -10, 0, 0, 6, 0, 10, false, true), 1,
+         "Level file \"gap.mod\": 1 opening has no twin and leads nowhere; quorlin-level check gap.mod says why"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_szName);
+        const std::vector<Cell> cells = Load(c.m_Level);
+        EXPECT_EQ(c.m_nUnlinked, CountUnlinkedOpenings(cells));
+        EXPECT_EQ(c.m_szNote, UnlinkedOpeningsNote("gap.mod", CountUnlinkedOpenings(cells)));
+    }
+}

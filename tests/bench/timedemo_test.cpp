@@ -111,6 +111,40 @@ TEST(Timedemo, TwoRunsAgreeButForTheTimes)
     EXPECT_GT(distances, first.m_Frames.size()) << "the counters count";
 }
 
+TEST(Timedemo, AWalkAlongTheFloorOrTheCeilingAtSixtyFramesASecondMoves)
+{
+    // Recorded through the keyboard controller at 16 ms frames: E (or Q)
+    // held for 100 frames, until the camera stops at the floor (the
+    // ceiling), then W for 31 frames, half a second. A step of 0.16 held its
+    // own length off the floor once stopped the walk dead at (-5, 0.056, 5).
+    // Along the floor the camera walks 5 units north; under the ceiling it
+    // walks to the hall's north wall, above the doorway.
+    const struct
+    {
+        const char* m_szReplay;
+        float m_fY;
+        float m_fMostZ;
+    } walks[] = {
+        {QUORLIN_SOURCE_DIR "/tests/bench/floor_walk.rpy", 0.0559995212f, 0.1f},
+        {QUORLIN_SOURCE_DIR "/tests/bench/ceiling_walk.rpy", 5.94400597f, 1.1f},
+    };
+    for (const auto& walk : walks)
+    {
+        SCOPED_TRACE(walk.m_szReplay);
+        TimedemoResult result;
+        testing::internal::CaptureStderr();
+        const bool ran = RunTimedemo(walk.m_szReplay, kLevel, result);
+        testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(ran);
+        EXPECT_EQ(result.m_Frames.size(), 132u);
+        for (const TimedemoFrame& frame : result.m_Frames)
+            ASSERT_EQ(frame.m_fFrameTime, 0.016f);
+        EXPECT_EQ(result.m_vFinalPosition.x, -5.0f);
+        EXPECT_EQ(result.m_vFinalPosition.y, walk.m_fY);
+        EXPECT_LT(result.m_vFinalPosition.z, walk.m_fMostZ) << "from z = 5";
+    }
+}
+
 TEST(Timedemo, JsonHasExactlyTheListedKeys)
 {
     TimedemoResult result;
@@ -141,6 +175,11 @@ TEST(Timedemo, JsonHasExactlyTheListedKeys)
     EXPECT_EQ(keys, expected) << json;
     EXPECT_NE(json.find("\"frames\": " + std::to_string(result.m_Frames.size()) + ","), std::string::npos);
     EXPECT_NE(json.find("\"final_position\": [-5.82623911, 2.37439585, 0.385139883]"), std::string::npos) << json;
+    // Cells are numbered from 1 wherever a person reads one, as the loader's
+    // messages and check count records: the walk ends in the second record.
+    EXPECT_NE(json.find("\"final_cell\": 2}"), std::string::npos) << json;
+    const std::string table = Capture([&](FILE* out) { WriteTimedemoTable(out, "walk.rpy", "level.mod", result); });
+    EXPECT_NE(table.find("yaw 40.3567352  cell 2\n"), std::string::npos) << table;
 }
 
 TEST(Timedemo, TheExactPassLooksAlongTheSameWalk)

@@ -10,7 +10,7 @@ SHOTS="$BUILD_DIR/e2e-shots/$TEST_NAME"
 source "$SOURCE_DIR/tools/scripts/xvfb.sh"
 
 # Mesa's driver leaves a few bytes behind after it is unloaded; leak checks
-# are for the unit tests.
+# are for the unit tests and the one run of quit_leaks.sh that turns them on.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 WORK=$(mktemp -d)

@@ -41,9 +41,16 @@ lit() {
 quorlin_start_xvfb || fail "Xvfb did not start"
 
 # By absolute path: the west room's centre at eye height, facing its north wall.
+# The eye stands 3 above the room's floor (y = 0 there), so W walks it north.
+export QUORLIN_TRACE="$WORK/trace.txt"
 run_in "$HERE" "$LEVEL"
 shot "$SHOTS/absolute-path.png"
+quorlin_hold w 0.3
 quit
+unset QUORLIN_TRACE
+z=$(grep '^record' "$WORK/trace.txt" | tail -1 | cut -d' ' -f6)
+awk -v z="$z" 'BEGIN{exit !(z < 24)}' || fail "W did not walk the camera north from its start at z = 25 (z = $z)"
+[ ! -s "$WORK/stderr.txt" ] || fail "a sound level gave lines on standard error"
 note="The first cell does not hold the start point (-5, 3, 5): starting at its centre (105, 3, 25)"
 [ "$(grep -cx "$note" "$WORK/stdout.txt")" -eq 1 ] || fail "no line saying where the camera starts"
 [ "$(grep -n -x "$note" "$WORK/stdout.txt" | cut -d: -f1)" -lt "$(grep -n '^KEYS$' "$WORK/stdout.txt" | cut -d: -f1)" ] ||
@@ -70,6 +77,15 @@ brightness() { /usr/bin/convert "$1" -colorspace gray -format "%[fx:p{$2,$3}.r*2
 awk -v side="$(brightness "$SHOTS/relative-path-start.png" 40 300)" \
     -v far="$(brightness "$SHOTS/relative-path-start.png" 300 300)" 'BEGIN{exit !(side > far + 20)}' ||
     fail "no side wall seen on the way west"
+
+# A level whose openings do not all pair: one line after the loader's own
+# lines says how many lead nowhere and which command says why.
+cp "$SOURCE_DIR/tests/level/fixtures/unlinked.mod" "$WORK/levels/"
+run_in "$HERE" ../levels/unlinked.mod
+shot "$SHOTS/unlinked.png"
+quit
+[ "$(cat "$WORK/stderr.txt")" = 'Level file "../levels/unlinked.mod": 2 openings have no twin and lead nowhere; quorlin-level check ../levels/unlinked.mod says why' ] ||
+    fail "no line on the openings without a twin: $(cat "$WORK/stderr.txt")"
 
 # A start point in no room: one line, status 1.
 status=0

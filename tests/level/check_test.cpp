@@ -10,6 +10,7 @@
 
 #include "tools/level/check.h"
 #include "tools/level/findings.h"
+#include "world/boxlevel.h"
 
 namespace
 {
@@ -99,6 +100,12 @@ namespace
         {"extra_face.mod", "cell 1 'west'",
          "16 words after the record are skipped: 'FACE 4 MATERIAL 0 3 0 0 2 ...' (more faces than the record's face "
          "count says?)"},
+        // The loader reads over any word where the format has a heading.
+        {"unknown_word.mod", "cell 1 'west'", "the word 'VERTLIST' stands where the format has POSITIONS"},
+        {"unknown_word.mod", "cell 2 'east'", "the word 'MATERAIL' stands where the format has MATERIAL"},
+        {"thin_cell.mod", "cell 1 'slit'",
+         "the cell is too thin for the camera: no point in it is the camera's radius (0.05) from every wall, floor "
+         "and ceiling, so the camera cannot stand in it (the most any point keeps is 0.025)"},
         {"no_faces.mod", "cell 2 'empty'", "the record has no faces"},
         {"repeated_record.mod", "cell 3 'east'", "the record repeats cell 2 'east'"},
         {"huge_coordinate.mod", "cell 1 'west'", "vertex 2 (30000, 0, 10) lies 30000 out along an axis"},
@@ -245,4 +252,72 @@ TEST(Check, FindingListKeepsABoundedNumberAndCountsEveryOne)
     EXPECT_EQ(FindingList::kKeptFindings, list.m_Kept.size());
     EXPECT_EQ(FindingList::kKeptFindings + 500, list.m_nCount);
     EXPECT_EQ((FindingList::kKeptFindings + 500 + 6) / 7 + 1, list.CellsAtFault());
+}
+
+TEST(Check, UnknownWordsLeaveTheLoadersReadingAsItIs)
+{
+    // The loader reads the rooms with misspelt headings exactly as the sound
+    // ones: the check names the words, the test bed keeps loading the level.
+    LevelModel sound, misspelt;
+    std::string error;
+    ASSERT_TRUE(ReadLevelModel((kFixtures + "sound.mod").c_str(), sound, error)) << error;
+    ASSERT_TRUE(ReadLevelModel((kFixtures + "unknown_word.mod").c_str(), misspelt, error)) << error;
+    std::ostringstream soundText, misspeltText;
+    for (const auto& record : sound)
+        WriteMeshRecord(soundText, *record);
+    for (const auto& record : misspelt)
+        WriteMeshRecord(misspeltText, *record);
+    EXPECT_EQ(soundText.str(), misspeltText.str());
+}
+
+TEST(Check, ACellIsTooThinWhenNoPointOfItClearsEveryWallByTheCamerasRadius)
+{
+    // A slit open at its end into a room, and a closed wedge whose corners'
+    // centre is nearer than the radius to its long side though the cell
+    // holds the camera elsewhere (its inscribed radius is 0.056 at 0.12
+    // wide, 0.048 at 0.1).
+    auto slit = [](float width) {
+        BoxLevel level;
+        std::string error;
+        level.AddCell("slit", -width, 0.0f, 0, 6, 0, 10);
+        level.AddCell("room", -5, 5, 0, 6, -10, 0);
+        EXPECT_TRUE(level.Connect(0, 1, -width, 0.0f, 0, 6, error)) << error;
+        std::ostringstream text;
+        EXPECT_TRUE(level.Write(text, error)) << error;
+        return text.str();
+    };
+    auto wedge = [](const char* width) {
+        return std::string("MESH wedge VERTICES 6 NORMALS 0 TEXCOORDS 0 FACES 5 POSITIONS 0 0 0  1 0 0  0 0 ") + width +
+               "  0 3 0  1 3 0  0 3 " + width +
+               " NORMALLIST TEXCOORDLIST FACE 3 MATERIAL 0 0 0 0 2 0 0 1 0 0 FACE 3 MATERIAL 0 3 0 0 4 0 0 5 0 0 "
+               "FACE 4 MATERIAL 0 0 0 0 1 0 0 4 0 0 3 0 0 FACE 4 MATERIAL 0 1 0 0 2 0 0 5 0 0 4 0 0 "
+               "FACE 4 MATERIAL 0 2 0 0 0 0 0 3 0 0 5 0 0\n";
+    };
+    const struct
+    {
+        const char* m_szName;
+        std::string m_Text;
+        const char* m_szKeeps; // what the finding says the best point keeps, or null for none
+    } cases[] = {
+        {"slit 0.09 wide", slit(0.09f), "0.045"},
+        {"slit 0.1 wide", slit(0.1f), nullptr},
+        {"wedge 0.1 wide", wedge("0.1"), "0.048"},
+        {"wedge 0.12 wide", wedge("0.12"), nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_szName);
+        std::ostringstream out;
+        const int status = CheckLevelText(c.m_Text, "thin.mod", out, false);
+        if (c.m_szKeeps)
+        {
+            EXPECT_EQ(CHECK_FAULTS, status);
+            EXPECT_NE(std::string::npos,
+                      out.str().find(std::string("so the camera cannot stand in it (the most any point keeps is ") +
+                                     c.m_szKeeps + ")"))
+                << out.str();
+        }
+        else
+            EXPECT_EQ(CHECK_SOUND, status) << out.str();
+    }
 }

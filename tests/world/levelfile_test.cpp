@@ -148,8 +148,14 @@ TEST(LevelFile, BadFilesAreRefusedWithOneLineNamingTheFault)
          "face 1: it has 2 entries; a face needs at least 3"},
         {"index past the vertices", replace("FACE 4 MATERIAL 0  0", "FACE 4 MATERIAL 0  8"),
          "face 1: vertex index 8 is outside the record's 8 vertices"},
+        // An index is shown as the file wrote it, though a minus sign wraps
+        // when it is read.
         {"negative index", replace("FACE 4 MATERIAL 0  0", "FACE 4 MATERIAL 0  -1"),
-         "vertex index 4294967295 is outside"},
+         "face 1: vertex index -1 is outside the record's 8 vertices"},
+        {"negative index in the middle", replace("FACE 4 MATERIAL 0  0 0 0  1", "FACE 4 MATERIAL 0  0 0 0  -3"),
+         "face 1: vertex index -3 is outside"},
+        {"index written past 31 bits", replace("FACE 4 MATERIAL 0  0", "FACE 4 MATERIAL 0  4294967293"),
+         "face 1: vertex index 4294967293 is outside"},
         {"too many vertices", replace("VERTICES 8", "VERTICES 65537"),
          "it has 65537 vertices; a cell can have at most 65536"},
         {"collinear first points", replace("FACE 4 MATERIAL 0  0 0 0  1 0 0", "FACE 4 MATERIAL 0  0 0 0  0 0 0"),

@@ -57,7 +57,7 @@ namespace
                 MeshRecord record;
                 if (!level.MakeMesh(i, record, error))
                 {
-                    std::fprintf(stderr, "cannot build cell %zu: %s\n", i, error.c_str());
+                    std::fprintf(stderr, "cannot build cell %zu: %s\n", i + 1, error.c_str());
                     std::exit(1);
                 }
                 BuildCell(record, cells[i]);

@@ -194,7 +194,7 @@ void WriteTimedemoTable(FILE* out, const char* replayFile, const char* levelFile
                  f.m_PassNs.m_fMedian, f.m_PassNs.m_fP99, f.m_PassNs.m_fMax);
     std::fprintf(out, "  ns per plane distance       %.2f\n", f.m_fNsPerPlaneDistance);
     std::fprintf(out, "  final position              %.9g %.9g %.9g  yaw %.9g  cell %zu\n", p.x, p.y, p.z,
-                 result.m_fFinalYaw, result.m_nFinalCell);
+                 result.m_fFinalYaw, result.m_nFinalCell + 1);
 }
 
 void WriteTimedemoJson(FILE* out, const TimedemoResult& result, bool namePass)
@@ -214,7 +214,7 @@ void WriteTimedemoJson(FILE* out, const TimedemoResult& result, bool namePass)
                  result.m_Frames.size(), f.m_Cells.m_fMean, f.m_Cells.m_nMax, f.m_Objects.m_fMean, f.m_Objects.m_nMax,
                  f.m_Portals.m_fMean, f.m_PlaneDistances.m_fMean, f.m_PassNs.m_fMin, f.m_PassNs.m_fMedian,
                  f.m_PassNs.m_fP99, f.m_PassNs.m_fMax, f.m_fNsPerPlaneDistance, p.x, p.y, p.z, result.m_fFinalYaw,
-                 result.m_nFinalCell);
+                 result.m_nFinalCell + 1);
 }
 
 bool WriteTimedemoFrames(const char* csvFile, const TimedemoResult& result, std::string& error)

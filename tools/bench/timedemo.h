@@ -36,7 +36,7 @@ struct TimedemoResult
     std::vector<TimedemoFrame> m_Frames;
     XVector m_vFinalPosition;
     float m_fFinalYaw = 0.0f;
-    size_t m_nFinalCell = 0;                          // index in the level's record order
+    size_t m_nFinalCell = 0;                          // index in the level's record order (the reports count from 1)
     VisibilityPass m_Pass = VisibilityPass::Designed; // the pass the camera ran
 };
 

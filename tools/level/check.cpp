@@ -42,7 +42,7 @@ namespace
     class Observer : public LevelReadObserver
     {
     public:
-        explicit Observer(const std::string& text) : m_Text(text) {}
+        Observer(const std::string& text, FindingList& findings) : m_Text(text), m_Findings(findings) {}
 
         void RecordTag(std::streamoff end) override
         {
@@ -76,12 +76,27 @@ namespace
             m_Faults.push_back(std::make_pair(long(m_RecordLines.size()) - 1, reason));
         }
 
+        // Told as it comes: a file of broken records can have one for every
+        // face, and the list bounds what it keeps.
+        void UnknownWord(const std::string& word, const char* heading, std::streamoff end) override
+        {
+            Finding finding;
+            finding.m_nRecord = long(m_RecordLines.size()) - 1;
+            finding.m_nLine = LineAt(Start(end, word.size()));
+            finding.m_Kind = "unknown-word";
+            finding.m_Text = "the word '" + PrintableText(word.substr(0, 40)) + (word.size() > 40 ? "..." : "") +
+                             "' stands where the format has " + heading +
+                             " (the loader reads over any word there: a misspelt heading?)";
+            m_Findings.Add(std::move(finding));
+        }
+
         std::vector<long> m_RecordLines;
         std::vector<SkippedText> m_Skipped;
         std::vector<std::pair<long, std::string>> m_Faults;
 
     private:
         const std::string& m_Text;
+        FindingList& m_Findings;
         bool m_bOpen = false;
         // Lines are counted forwards from the last position asked for.
         size_t m_nCounted = 0;
@@ -252,13 +267,13 @@ namespace
 int CheckLevelText(const std::string& text, const std::string& name, std::ostream& out, bool json)
 {
     std::istringstream in(text);
-    Observer observer(text);
+    FindingList findings;
+    Observer observer(text, findings);
     LevelModel model;
     std::string error;
     ReadLevelModel(in, name, model, error, &observer);
     if (model.empty())
         return ReportUnreadable(name, error, out, json);
-    FindingList findings;
 
     CheckedLevel level;
     std::vector<Cell> cells(model.size());

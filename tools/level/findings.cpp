@@ -15,6 +15,7 @@
 #include "world/cell.h"
 #include "world/levelbuild.h"
 #include "world/portal.h"
+#include "objects/viewer.h"
 
 namespace
 {
@@ -99,6 +100,94 @@ namespace
         return best;
     }
 
+    // The largest clearance, up to cap, that a point of the box [low, high]
+    // keeps from every plane (n, offset): the most t with n.p + offset >= t
+    // for all of them, a linear programme in p and t. It is solved by the
+    // simplex method on a compact tableau from start, a point of the box
+    // that no plane has behind it (t = 0 there). Bland's rule keeps it from
+    // cycling; a run that does not end in its step budget answers cap, which
+    // says nothing against the cell.
+    double DeepestClearance(const std::vector<std::pair<Point, double>>& planes, const Point& low, const Point& high,
+                            const Point& start, double cap)
+    {
+        // Variables: the move from start as positive and negative parts
+        // (x+, y+, z+, x-, y-, z-) and t; each row reads
+        // slack = b - sum(a * variable), every variable and slack >= 0.
+        const size_t n = 7;
+        std::vector<std::vector<double>> rows;
+        std::vector<double> b;
+        auto row = [&](const Point& direction, double tCoefficient, double limit) {
+            rows.push_back({direction.x, direction.y, direction.z, -direction.x, -direction.y, -direction.z,
+                            tCoefficient});
+            b.push_back(std::max(0.0, limit));
+        };
+        // n.(start + move) + offset >= t: -n.move + t <= n.start + offset.
+        for (const auto& plane : planes)
+            row(plane.first * -1.0, 1.0, Dot(plane.first, start) + plane.second);
+        const Point axes[3] = {Point(1, 0, 0), Point(0, 1, 0), Point(0, 0, 1)};
+        for (const Point& axis : axes)
+        {
+            row(axis, 0.0, Dot(axis, high - start));
+            row(axis * -1.0, 0.0, Dot(axis, start - low));
+        }
+        row(Point(), 1.0, cap);
+
+        // Labels: 0..n-1 the variables, n.. the slacks of the rows.
+        std::vector<size_t> basic(rows.size()), free(n);
+        for (size_t i = 0; i < rows.size(); ++i)
+            basic[i] = n + i;
+        for (size_t j = 0; j < n; ++j)
+            free[j] = j;
+        std::vector<double> gain(n, 0.0); // objective: t
+        gain[6] = 1.0;
+        double value = 0.0;
+        const double eps = 1e-12;
+        for (size_t step = 0; step < 50 + 10 * rows.size(); ++step)
+        {
+            size_t enter = n;
+            for (size_t j = 0; j < n; ++j)
+                if (gain[j] > eps && (enter == n || free[j] < free[enter]))
+                    enter = j;
+            if (enter == n)
+                return value;
+            size_t leave = rows.size();
+            double ratio = HUGE_VAL;
+            for (size_t i = 0; i < rows.size(); ++i)
+            {
+                if (rows[i][enter] <= eps)
+                    continue;
+                const double r = b[i] / rows[i][enter];
+                if (r < ratio - eps || (r <= ratio + eps && leave < rows.size() && basic[i] < basic[leave]))
+                {
+                    ratio = std::min(ratio, r);
+                    leave = i;
+                }
+            }
+            if (leave == rows.size())
+                return cap; // unbounded: the cap's own row prevents it
+            const double pivot = rows[leave][enter];
+            std::vector<double>& pr = rows[leave];
+            for (size_t j = 0; j < n; ++j)
+                pr[j] = j == enter ? 1.0 / pivot : pr[j] / pivot;
+            b[leave] /= pivot;
+            for (size_t i = 0; i < rows.size(); ++i)
+            {
+                if (i == leave || rows[i][enter] == 0.0)
+                    continue;
+                const double factor = rows[i][enter];
+                for (size_t j = 0; j < n; ++j)
+                    rows[i][j] = j == enter ? -factor * pr[j] : rows[i][j] - factor * pr[j];
+                b[i] = std::max(0.0, b[i] - factor * b[leave]);
+            }
+            const double factor = gain[enter];
+            for (size_t j = 0; j < n; ++j)
+                gain[j] = j == enter ? -factor * pr[j] : gain[j] - factor * pr[j];
+            value += factor * b[leave];
+            std::swap(basic[leave], free[enter]);
+        }
+        return cap;
+    }
+
     class Rules
     {
     public:
@@ -144,6 +233,8 @@ namespace
                 Faces(r, corners, tree);
                 ConvexFaces(r);
                 Edges(r, corners, tree);
+                if (!m_Incomplete[r])
+                    Thin(r, corners);
                 if (!m_Incomplete[r])
                     Openings(r);
             }
@@ -334,6 +425,45 @@ namespace
                         " inside the line of its neighbours, and the test bed draws a face as one polygon, filled "
                         "right only when convex (cut the face into convex pieces; quorlin-level import does)");
             }
+        }
+
+        // A cell the camera cannot stand in: settling holds it its radius off
+        // every wall, and no point of the cell is that far from all of them.
+        void Thin(size_t r, const std::vector<uint32_t>& corners)
+        {
+            const double radius = Viewer::kRadius;
+            Point low(HUGE_VAL, HUGE_VAL, HUGE_VAL), high(-HUGE_VAL, -HUGE_VAL, -HUGE_VAL), centre;
+            for (uint32_t index : corners)
+            {
+                const Point v = Vertex(r, index);
+                low = Point(std::min(low.x, v.x), std::min(low.y, v.y), std::min(low.z, v.z));
+                high = Point(std::max(high.x, v.x), std::max(high.y, v.y), std::max(high.z, v.z));
+                centre = centre + v * (1.0 / double(corners.size()));
+            }
+            std::vector<std::pair<Point, double>> walls;
+            double nearest = HUGE_VAL;
+            for (const Polygon& polygon : m_Cells[r].m_Polygons)
+            {
+                const Plane& plane = polygon.m_Plane;
+                const Point normal(plane.nx, plane.ny, plane.nz);
+                const double length = Length(normal);
+                if (!(length > 0.5) || !std::isfinite(length) || !std::isfinite(plane.d))
+                    return; // the reader or the face rules have said so
+                walls.push_back(std::make_pair(normal * (1.0 / length), double(plane.d) / length));
+                nearest = std::min(nearest, Dot(walls.back().first, centre) + walls.back().second);
+            }
+            // The centre of the corners clear of every wall by the radius
+            // (nearly every cell) settles it; behind a wall, the cell is
+            // wound wrong or not convex, which the face rules tell.
+            if (walls.empty() || nearest >= radius || nearest < -kTolerance)
+                return;
+            const double deepest = DeepestClearance(walls, low, high, centre, radius);
+            if (deepest < radius - 1e-4)
+                Add(r, "too-thin",
+                    "the cell is too thin for the camera: no point in it is the camera's radius (" + Number(radius) +
+                        ") from every wall, floor and ceiling, so the camera cannot stand in it (the most any point "
+                        "keeps is " +
+                        Number(std::max(0.0, deepest)) + ")");
         }
 
         void Edges(size_t r, const std::vector<uint32_t>& corners, const PointTree& tree)
