@@ -733,11 +733,10 @@ void LinkSideBySide(std::vector<Cell>& cells, const std::vector<Portal*>& portal
             if (!LiesIn(portals[narrow.m_nPortal]->m_Vertices, wide.m_Plane))
                 continue;
             // The earlier opening in linking order owns the axes, so the pair
-            // is cut the same way whichever was met first; the plane is the
-            // larger one's, the surer of the two.
+            // is cut the same way whichever was met first.
             const Loose& first = a.m_nPortal < b.m_nPortal ? a : b;
             const Loose& second = a.m_nPortal < b.m_nPortal ? b : a;
-            Flat own = wide.m_Plane; // facing into the first's cell
+            Flat own = first.m_Plane; // facing into the first's cell
             if (first.m_bFlipped)
             {
                 own.m_vNormal = own.m_vNormal * -1.0;
