@@ -689,8 +689,11 @@ TEST(Traversal, MatchesTheLiteralPassOnRandomCameras)
             }
         }
 
-        for (VisibilityPass pass : {VisibilityPass::Designed})
         {
+            // The exact pass walks an opening with all of it in view, more
+            // than any one path: the test of the picture's rays below holds
+            // it to what is seen instead.
+            const VisibilityPass pass = VisibilityPass::Designed;
             fixture::CameraPtr camera = fixture::MakeCamera(&cells[0], bounds[0].first, 0.0f);
             camera->SetPass(pass);
             Rules rules;
