@@ -257,16 +257,6 @@ namespace
 
 namespace
 {
-    // The sine of the angle at outline[(i + 1) % n] between its neighbours.
-    float CornerSine(const PointList& outline, size_t i)
-    {
-        const size_t n = outline.size();
-        const XVector& corner = outline[(i + 1) % n];
-        const XVector in = outline[i] - corner, out = outline[(i + 2) % n] - corner;
-        const float lengths = Length(in) * Length(out);
-        return lengths > 0.0f ? Length(Cross(in, out)) / lengths : 0.0f;
-    }
-
     // Below this sine of the angle at the middle one, three points give a
     // plane that the next rounding can turn anywhere.
     const float kThinCornerSine = 1e-3f;

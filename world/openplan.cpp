@@ -27,6 +27,15 @@
 
 namespace bg = boost::geometry;
 
+float CornerSine(const PointList& outline, size_t i)
+{
+    const size_t n = outline.size();
+    const XVector& corner = outline[(i + 1) % n];
+    const XVector in = outline[i] - corner, out = outline[(i + 2) % n] - corner;
+    const float lengths = Length(in) * Length(out);
+    return lengths > 0.0f ? Length(Cross(in, out)) / lengths : 0.0f;
+}
+
 namespace
 {
     // The plane-by-plane search costs the cell's corners times its rim
@@ -222,10 +231,7 @@ namespace
         size_t start = 0;
         for (size_t i = 0; i < n; ++i)
         {
-            const XVector& corner = outline[(i + 1) % n];
-            const XVector in = outline[i] - corner, out = outline[(i + 2) % n] - corner;
-            const float lengths = Length(in) * Length(out);
-            const float sine = lengths > 0.0f ? Length(Cross(in, out)) / lengths : 0.0f;
+            const float sine = CornerSine(outline, i);
             if (sine > best)
             {
                 best = sine;

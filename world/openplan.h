@@ -29,6 +29,7 @@
 #include <iosfwd>
 #include <vector>
 
+#include "libportals/plane.h"
 #include "world/edgelist.h"
 
 class Cell;
@@ -38,6 +39,11 @@ struct MeshRecord;
 // Points closer than this to a plane lie in it; overlaps thinner than this
 // are no openings. A thousandth of a unit, as the level checker's.
 constexpr double kOpenPlanTolerance = 1e-3;
+
+// The sine of the angle at outline[(i + 1) % n] between its neighbours on the
+// closed outline: near 0 where three points all but lie in line, so that the
+// plane through them turns with the next rounding.
+float CornerSine(const PointList& outline, size_t i);
 
 // Whether the rim loops that the chain search made into portals (outlines
 // as the portals hold them) call for the plane-by-plane search: a loop that
