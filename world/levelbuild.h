@@ -52,9 +52,10 @@ void FindPortals(const MeshRecord& record, std::vector<Portal*>& portals, std::o
 
 // FindPortals, with a loop that starts on a straight side turned to start at
 // its first corner; and where its rim loops cannot be a convex cell's openings
-// (a loop bent through two planes, or one that is a face's outline) the
-// openings found plane by plane instead (see openplan.h); pEdges then keeps
-// no rim chains. BuildCell finds a cell's openings this way.
+// (a loop bent through two planes, one through a point twice, or one that is
+// a face's outline) the openings found plane by plane instead (see
+// openplan.h); pEdges then keeps no rim chains. BuildCell finds a cell's
+// openings this way.
 void FindOpenings(const MeshRecord& record, std::vector<Portal*>& portals, std::ostream* pProgress = nullptr,
                   CellEdges* pEdges = nullptr);
 

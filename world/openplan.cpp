@@ -155,10 +155,14 @@ namespace
     using Polygon2 = bg::model::polygon<Point2>;
     using Multi2 = bg::model::multi_polygon<Polygon2>;
 
+    // A plane whose normal's y is under this is an upright wall.
+    constexpr double kUpright = 1e-4;
+
     // 2D coordinates in a plane: two unit axes u, v with Cross(u, v) along
     // the plane's normal, so that an outline clockwise seen from the side the
     // normal points to is clockwise in (u, v). Along a level axis the axes
-    // are the level's own, so the coordinates are exact.
+    // are the level's own, so the coordinates are exact; in an upright plane
+    // v is the level's up.
     struct PlaneAxes
     {
         Vec m_vU, m_vV, m_vOrigin;
@@ -173,6 +177,16 @@ namespace
                 // n is an axis: u and v are the other two, in right-hand order.
                 m_vU = ax == 1.0 ? Vec(0, 1, 0) : (ay == 1.0 ? Vec(0, 0, 1) : Vec(1, 0, 0));
                 m_vV = Cross(n, m_vU);
+            }
+            else if (ay < kUpright)
+            {
+                // An upright wall whose normal leans a rounding off the
+                // level: u runs level and v is up itself, so that points of
+                // one height get one v and a wall's top edge lies exactly on
+                // the side's top (leaning axes leave a sliver between them).
+                m_vU = Vec(n.z, 0, -n.x);
+                m_vU = m_vU * (1.0 / Length(m_vU));
+                m_vV = Vec(0, 1, 0);
             }
             else
             {
@@ -382,6 +396,27 @@ namespace
         }
         return false;
     }
+
+    // Whether some point comes twice in the outline.
+    bool PassesTwice(const PointList& outline)
+    {
+        std::vector<XVector> sorted(outline.begin(), outline.end());
+        for (const XVector& p : sorted)
+        {
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+                return false; // no order to sort by
+        }
+        const auto before = [](const XVector& a, const XVector& b) {
+            return a.x != b.x ? a.x < b.x : (a.y != b.y ? a.y < b.y : a.z < b.z);
+        };
+        std::sort(sorted.begin(), sorted.end(), before);
+        for (size_t i = 1; i < sorted.size(); ++i)
+        {
+            if (SamePosition(sorted[i - 1], sorted[i]))
+                return true;
+        }
+        return false;
+    }
 }
 
 bool RimsNeedPlanes(const MeshRecord& record, const Portal* const* first, const Portal* const* last)
@@ -420,6 +455,9 @@ bool RimsNeedPlanes(const MeshRecord& record, const Portal* const* first, const 
         const PointList& outline = (*it)->m_Vertices;
         if (outline.size() < 3)
             continue;
+        // A loop through one point twice is two openings that touch there.
+        if (PassesTwice(outline))
+            return true;
         Flat plane;
         const auto at = [&outline](size_t i) { return Vec(outline[i]); };
         if (!OutlinePlane(outline.size(), at, plane) && !WidestPlane(outline.size(), at, plane))

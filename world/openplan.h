@@ -48,8 +48,10 @@ float CornerSine(const PointList& outline, size_t i);
 // Whether the rim loops that the chain search made into portals (outlines
 // as the portals hold them) call for the plane-by-plane search: a loop that
 // is not flat (a point more than the tolerance off the plane of its Newell
-// normal), or the outline of one of the cell's own faces (its very corners)
-// with the cell in front of it instead of behind.
+// normal), a flat loop with corners of the cell on both sides of its plane,
+// a loop through one point twice (openings that touch at a corner), or the
+// outline of one of the cell's own faces (its very corners) with the cell in
+// front of it instead of behind.
 bool RimsNeedPlanes(const MeshRecord& record, const Portal* const* first, const Portal* const* last);
 
 // The openings of a convex cell found plane by plane from its rim edges (the

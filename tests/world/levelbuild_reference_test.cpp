@@ -3,9 +3,10 @@
 // linking that compares every portal with every portal of the later cells.
 // The real build must find the same portals with the same outlines, make the
 // same pairs and print the same lines, on hand-made, generated and random
-// levels, in any record order. Only where a rim loop bends or is a face's own
-// outline does the build find openings plane by plane instead, and only
-// openings left without a twin are cut where they overlap (openplan_test).
+// levels, in any record order. Only where a rim loop bends, passes through a
+// point twice or is a face's own outline does the build find openings plane
+// by plane instead, and only openings left without a twin are cut where they
+// overlap (openplan_test).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -120,6 +121,16 @@ namespace
             {
                 if (outline.size() < 3 || count == 0)
                     continue;
+                for (size_t i = 0; i < outline.size(); ++i)
+                {
+                    for (size_t j = i + 1; j < outline.size(); ++j)
+                    {
+                        const XVector& a = outline[i];
+                        const XVector& b = outline[j];
+                        if (a.x == b.x && a.y == b.y && a.z == b.z)
+                            return true; // two openings touching at a corner
+                    }
+                }
                 double nx = 0, ny = 0, nz = 0, mx = 0, my = 0, mz = 0;
                 for (size_t i = 0; i < outline.size(); ++i)
                 {

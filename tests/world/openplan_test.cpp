@@ -352,3 +352,105 @@ TEST(OpenPlan, AnOpeningWithAPointOnItsSideLoadsAndLinks)
     ASSERT_EQ(cells[1].m_Portals.size(), 1u);
     EXPECT_EQ(cells[1].m_Portals[0]->GetLinkedCell(), &cells[0]);
 }
+
+TEST(OpenPlan, TwoOpeningsInOneWallTouchingAtACornerLinkEachToItsNeighbour)
+{
+    // The room's west wall is open on its lower south quarter and its upper
+    // north quarter, whose corners meet in the wall's middle: the rim edges
+    // run into one loop through that point twice.
+    BoxLevel level;
+    const size_t room = level.AddCell("room", 0, 4, 0, 4, 0, 4);
+    const size_t low = level.AddCell("low", -4, 0, 0, 4, 0, 2);
+    const size_t high = level.AddCell("high", -4, 0, 0, 4, 2, 4);
+    std::string error;
+    ASSERT_TRUE(level.Connect(room, low, 0, 2, 0, 2, error)) << error;
+    ASSERT_TRUE(level.Connect(room, high, 2, 4, 2, 4, error)) << error;
+    const std::vector<Cell> cells = Build(level);
+    ASSERT_EQ(cells[room].m_Portals.size(), 2u);
+    EXPECT_EQ(cells[low].m_Portals.at(0)->GetLinkedCell(), &cells[room]);
+    EXPECT_EQ(cells[high].m_Portals.at(0)->GetLinkedCell(), &cells[room]);
+    ExpectSoundPortals(cells, level);
+}
+
+namespace
+{
+    // An upright prism over a convex outline in the plan (x, z), from y0 to
+    // y1, with a wall on side i (from corner i to the next) where walls[i];
+    // every face wound counter-clockwise seen from inside.
+    MeshRecord Prism(const std::vector<std::pair<float, float>>& plan, float y0, float y1,
+                     const std::vector<bool>& walls)
+    {
+        MeshRecord record;
+        for (const auto& corner : plan)
+        {
+            record.m_Vertices.push_back(P(corner.first, y0, corner.second));
+            record.m_Vertices.push_back(P(corner.first, y1, corner.second));
+        }
+        XVector centre = P(0, 0, 0);
+        for (const XVector& v : record.m_Vertices)
+            centre = centre + v * (1.0f / float(record.m_Vertices.size()));
+        const auto addFace = [&record, &centre](std::vector<uint32_t> corners) {
+            XVector normal = P(0, 0, 0);
+            for (size_t k = 0; k < corners.size(); ++k)
+            {
+                const XVector& a = record.m_Vertices[corners[k]];
+                const XVector& b = record.m_Vertices[corners[(k + 1) % corners.size()]];
+                normal = normal + Cross(a, b);
+            }
+            if (Dot(normal, centre - record.m_Vertices[corners[0]]) < 0.0f)
+                std::reverse(corners.begin(), corners.end());
+            MeshFace face;
+            face.m_nCount = uint32_t(corners.size());
+            face.m_pIndices.reset(new uint32_t[corners.size()]);
+            std::copy(corners.begin(), corners.end(), face.m_pIndices.get());
+            record.m_Faces.push_back(std::move(face));
+        };
+        const uint32_t n = uint32_t(plan.size());
+        std::vector<uint32_t> floor, ceiling;
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            floor.push_back(2 * i);
+            ceiling.push_back(2 * i + 1);
+        }
+        addFace(floor);
+        addFace(ceiling);
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            const uint32_t j = (i + 1) % n;
+            if (walls[i])
+                addFace({2 * i, 2 * j, 2 * j + 1, 2 * i + 1});
+        }
+        return record;
+    }
+}
+
+TEST(OpenPlan, AWallPieceAcrossASlantedSideSplitsItsOpeningInTwo)
+{
+    // A side running diagonally across the plan, its last corner a rounding
+    // off its line (as a map's corners are), has a wall from floor to ceiling
+    // in its middle, and meets the open side after it at a corner: the
+    // openings are found plane by plane, and the slanted side's are the two
+    // parts either side of the wall, with no sliver joining them along the top.
+    const std::vector<std::pair<float, float>> plan = {
+        {33.5f, 34.0f}, {35.5f, 32.0f}, {37.0f, 30.5f}, {38.1666641f, 29.3333321f}, {40.0f, 31.0f}, {38.0f, 36.0f}};
+    const MeshRecord record = Prism(plan, -1.5f, 9.0f, {false, true, false, false, true, true});
+    std::vector<Portal*> portals;
+    FindOpenings(record, portals);
+    std::vector<std::vector<XVector>> slanted;
+    for (const Portal* portal : portals)
+    {
+        const XVector n = portal->GetPlane().GetNormal();
+        if (std::fabs(n.x - n.z) < 0.01f)
+            slanted.push_back(portal->m_Vertices);
+        delete portal;
+    }
+    ASSERT_EQ(slanted.size(), 2u);
+    for (const std::vector<XVector>& outline : slanted)
+    {
+        EXPECT_EQ(outline.size(), 4u);
+        float low = HUGE_VALF, high = -HUGE_VALF;
+        for (const XVector& p : outline)
+            low = std::min(low, p.x), high = std::max(high, p.x);
+        EXPECT_TRUE((low == 33.5f && high == 35.5f) || (low == 37.0f && high == 38.1666641f)) << low << " to " << high;
+    }
+}
