@@ -150,6 +150,29 @@ namespace
         return true;
     }
 
+    // The plane found from a short edge turns with the roundings of its
+    // points, enough to lose the far corners of a long side: the plane is
+    // taken again from the three corners lying in it that span the widest
+    // triangle, facing the same way.
+    void SpanWidest(const std::vector<Vec>& corners, Flat& plane)
+    {
+        std::vector<Vec> inPlane;
+        for (const Vec& corner : corners)
+        {
+            if (std::fabs(plane.Distance(corner)) <= kOpenPlanTolerance)
+                inPlane.push_back(corner);
+        }
+        Flat wide;
+        if (!WidestPlane(inPlane.size(), [&inPlane](size_t i) { return inPlane[i]; }, wide))
+            return;
+        if (Dot(wide.m_vNormal, plane.m_vNormal) < 0.0)
+        {
+            wide.m_vNormal = wide.m_vNormal * -1.0;
+            wide.m_fD = -wide.m_fD;
+        }
+        plane = wide;
+    }
+
     using Point2 = bg::model::d2::point_xy<double>;
     // Outer rings clockwise, closed (the last point repeats the first).
     using Polygon2 = bg::model::polygon<Point2>;
@@ -570,6 +593,7 @@ bool FindPlaneOpenings(const MeshRecord& record, const std::vector<Edge>& rim, s
         const Vec a(vertices[uint32_t(edge.m_nFrom)]), b(vertices[uint32_t(edge.m_nTo)]);
         if (!OpenPlane(a, b, facePlanes[f], faceCentres[f], corners, cellCentre, plane, through))
             return false;
+        SpanWidest(corners, plane);
         // The same side of the cell found from another of its rim edges:
         // the points that give this plane lie in that one. (Planes through
         // short edges can turn by more than any fixed angle from each other.)

@@ -379,3 +379,34 @@ TEST(WadImport, SliversAndShutDoorsLeaveWalls)
         EXPECT_EQ(linked, c.m_nOpenings) << c.m_szCase << ": every opening made links, and no other opens";
     }
 }
+
+TEST(WadImport, FreedoomMapsWhoseOpeningsTookTheOpenPlanRulesCheckSound)
+{
+    // Maps of the installed Freedoom campaigns (tools/scripts/deps.sh
+    // installs them) whose imports once left openings without a twin or not
+    // flat, each for the reason given: they must import sound.
+    const std::string doom = "/usr/share/games/doom/";
+    const struct
+    {
+        const char* wad;
+        const char* map;
+        const char* why;
+    } maps[] = {
+        {"freedoom1.wad", "E3M1", "a slanted side's plane leaning a rounding off upright"},
+        {"freedoom1.wad", "E3M4", "a side in two pieces a rounding apart in angle, one with a step"},
+        {"freedoom1.wad", "E4M7", "a plane leaning a rounding off upright leaves a sliver between neighbours"},
+        {"freedoom1.wad", "E4M9", "a plane found from a short edge loses the far lintels of a long side"},
+        {"freedoom2.wad", "MAP10", "a plane leaning a rounding off upright leaves a sliver between neighbours"},
+        {"freedoom2.wad", "MAP26", "a plane leaning a rounding off upright leaves a sliver at a corner"},
+        {"freedoom2.wad", "MAP28", "two openings in one side touching at a corner"},
+        {"freedoom2.wad", "MAP30", "neighbours side by side cut in the first opening's plane"},
+        {"freedoom2.wad", "MAP31", "a full-height wall piece across a slanted side, its plane leaning"},
+    };
+    for (const auto& m : maps)
+    {
+        SCOPED_TRACE(std::string(m.map) + ": " + m.why);
+        const leveltest::Run run = leveltest::RunCommand(RunImport, {"import", doom + m.wad, "--map", m.map});
+        const size_t last = run.m_Err.rfind('\n', run.m_Err.size() - 2);
+        EXPECT_EQ(run.m_nStatus, 0) << run.m_Err.substr(last == std::string::npos ? 0 : last + 1);
+    }
+}

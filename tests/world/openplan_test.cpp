@@ -374,17 +374,42 @@ TEST(OpenPlan, TwoOpeningsInOneWallTouchingAtACornerLinkEachToItsNeighbour)
 
 namespace
 {
+    // Wall pieces of one side of a prism: (low, high) heights, none where
+    // the side is open all the way.
+    using Pieces = std::vector<std::pair<float, float>>;
+
     // An upright prism over a convex outline in the plan (x, z), from y0 to
-    // y1, with a wall on side i (from corner i to the next) where walls[i];
-    // every face wound counter-clockwise seen from inside.
+    // y1, with the wall pieces of side i (from corner i to the next) in
+    // sides[i]. Each corner's column has a point at every height a piece
+    // beside it starts or ends, and the faces carry them (no T-junctions);
+    // every face is wound counter-clockwise seen from inside.
     MeshRecord Prism(const std::vector<std::pair<float, float>>& plan, float y0, float y1,
-                     const std::vector<bool>& walls)
+                     const std::vector<Pieces>& sides)
     {
-        MeshRecord record;
-        for (const auto& corner : plan)
+        const size_t n = plan.size();
+        std::vector<std::vector<float>> heights(n, std::vector<float>{y0, y1});
+        for (size_t i = 0; i < n; ++i)
         {
-            record.m_Vertices.push_back(P(corner.first, y0, corner.second));
-            record.m_Vertices.push_back(P(corner.first, y1, corner.second));
+            for (const auto& piece : sides[i])
+            {
+                for (size_t corner : {i, (i + 1) % n})
+                {
+                    heights[corner].push_back(piece.first);
+                    heights[corner].push_back(piece.second);
+                }
+            }
+        }
+        MeshRecord record;
+        std::vector<std::vector<uint32_t>> column(n);
+        for (size_t i = 0; i < n; ++i)
+        {
+            std::sort(heights[i].begin(), heights[i].end());
+            heights[i].erase(std::unique(heights[i].begin(), heights[i].end()), heights[i].end());
+            for (float y : heights[i])
+            {
+                column[i].push_back(uint32_t(record.m_Vertices.size()));
+                record.m_Vertices.push_back(P(plan[i].first, y, plan[i].second));
+            }
         }
         XVector centre = P(0, 0, 0);
         for (const XVector& v : record.m_Vertices)
@@ -405,20 +430,34 @@ namespace
             std::copy(corners.begin(), corners.end(), face.m_pIndices.get());
             record.m_Faces.push_back(std::move(face));
         };
-        const uint32_t n = uint32_t(plan.size());
         std::vector<uint32_t> floor, ceiling;
-        for (uint32_t i = 0; i < n; ++i)
+        for (size_t i = 0; i < n; ++i)
         {
-            floor.push_back(2 * i);
-            ceiling.push_back(2 * i + 1);
+            floor.push_back(column[i].front());
+            ceiling.push_back(column[i].back());
         }
         addFace(floor);
         addFace(ceiling);
-        for (uint32_t i = 0; i < n; ++i)
+        const auto at = [&](size_t corner, float y) {
+            const size_t k = size_t(std::find(heights[corner].begin(), heights[corner].end(), y) - heights[corner].begin());
+            return column[corner][k];
+        };
+        for (size_t i = 0; i < n; ++i)
         {
-            const uint32_t j = (i + 1) % n;
-            if (walls[i])
-                addFace({2 * i, 2 * j, 2 * j + 1, 2 * i + 1});
+            const size_t j = (i + 1) % n;
+            for (const auto& piece : sides[i])
+            {
+                // Along the bottom, up the far column, back along the top,
+                // down the near column, through every point on the way.
+                std::vector<uint32_t> corners;
+                for (float y : heights[j])
+                    if (y >= piece.first && y <= piece.second)
+                        corners.push_back(at(j, y));
+                for (auto y = heights[i].rbegin(); y != heights[i].rend(); ++y)
+                    if (*y >= piece.first && *y <= piece.second)
+                        corners.push_back(at(i, *y));
+                addFace(corners);
+            }
         }
         return record;
     }
@@ -431,9 +470,11 @@ TEST(OpenPlan, AWallPieceAcrossASlantedSideSplitsItsOpeningInTwo)
     // in its middle, and meets the open side after it at a corner: the
     // openings are found plane by plane, and the slanted side's are the two
     // parts either side of the wall, with no sliver joining them along the top.
-    const std::vector<std::pair<float, float>> plan = {
-        {33.5f, 34.0f}, {35.5f, 32.0f}, {37.0f, 30.5f}, {38.1666641f, 29.3333321f}, {40.0f, 31.0f}, {38.0f, 36.0f}};
-    const MeshRecord record = Prism(plan, -1.5f, 9.0f, {false, true, false, false, true, true});
+    const std::vector<std::pair<float, float>> plan = {{33.5f, 134.0f},        {35.5f, 132.0f},
+                                                       {37.0f, 130.5f},        {38.1666641f, 129.3333321f},
+                                                       {40.0f, 131.0f},        {38.0f, 136.0f}};
+    const Pieces wall = {{-1.5f, 9.0f}}, open;
+    const MeshRecord record = Prism(plan, -1.5f, 9.0f, {open, wall, open, open, wall, wall});
     std::vector<Portal*> portals;
     FindOpenings(record, portals);
     std::vector<std::vector<XVector>> slanted;
@@ -453,4 +494,40 @@ TEST(OpenPlan, AWallPieceAcrossASlantedSideSplitsItsOpeningInTwo)
             low = std::min(low, p.x), high = std::max(high, p.x);
         EXPECT_TRUE((low == 33.5f && high == 35.5f) || (low == 37.0f && high == 38.1666641f)) << low << " to " << high;
     }
+}
+
+TEST(OpenPlan, ALongSlantedSideUnderLintelsOpensBelowThemAllAlongIt)
+{
+    // A side running diagonally across the plan in nine pieces, far from the
+    // origin so that its corners lie a float's rounding off its line, has a
+    // lintel over each piece and is open below them. At its far end a low
+    // step starts the next side, open above. The openings are found plane by
+    // plane there, and a plane found from the short first piece and the
+    // step's top corner, 12 along and only 0.5 up, leans enough to lose the
+    // far lintels' tops: the opening must be the strip below all of them.
+    std::vector<std::pair<float, float>> plan;
+    for (float x : {0.0f, 1.25f, 2.0f, 3.5f, 4.25f, 5.75f, 6.5f, 9.6f, 11.4f, 12.0f})
+        plan.emplace_back(x, 130.0f + 5.0f * x / 12.0f);
+    plan.emplace_back(19.0f, 123.0f);
+    plan.emplace_back(0.0f, 117.0f);
+    const Pieces lintel = {{-0.5f, 5.5f}}, step = {{-6.0f, -5.5f}}, wall = {{-6.0f, 5.5f}}, sill = {{-6.0f, -0.5f}};
+    std::vector<Pieces> sides(plan.size(), lintel);
+    sides[plan.size() - 3] = step;
+    sides[plan.size() - 2] = wall;
+    sides[plan.size() - 1] = sill;
+    const MeshRecord record = Prism(plan, -6.0f, 5.5f, sides);
+    std::vector<Portal*> portals;
+    FindOpenings(record, portals);
+    std::vector<std::vector<XVector>> slanted;
+    for (const Portal* portal : portals)
+    {
+        const XVector n = portal->GetPlane().GetNormal();
+        if (std::fabs(n.x * 12.0f + n.z * 5.0f) < 0.1f)
+            slanted.push_back(portal->m_Vertices);
+        delete portal;
+    }
+    ASSERT_EQ(slanted.size(), 1u);
+    EXPECT_EQ(slanted[0].size(), 4u);
+    for (const XVector& p : slanted[0])
+        EXPECT_LE(p.y, -0.5f) << "below the lintels: " << p.x << " " << p.y << " " << p.z;
 }
