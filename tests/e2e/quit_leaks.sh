@@ -7,8 +7,10 @@
 # Mesa's software driver keeps a few blocks of its own to the end, and is
 # unloaded before the leak check runs: their stacks end at once in the
 # unloaded module ("<unknown module>"), which no suppression in
-# tests/lsan.supp can name. Only those are let through: a leak of the
-# program's own always has frames in the program.
+# tests/lsan.supp can name, or in the LLVM library its llvmpipe renderer
+# loads, which stays mapped on some machines (a fresh Debian root). Only
+# those are let through: a leak of the program's own always has frames in
+# the program.
 set -uo pipefail
 source "$(dirname "$0")/common.bash" "$1" "$2" quit_leaks
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1"
@@ -29,9 +31,11 @@ wait "$PID" || status=$?
 PID=""
 grep -v -e "LeakSanitizer" -e "byte(s) leaked in" "$WORK/stderr.txt" | grep -q "Sanitizer\|runtime error" && fail "a sanitizer report"
 # The leak records ("Direct leak ..." or "Indirect leak ..." and their frames)
-# with a frame after the allocator's own (#0) in a module that is known.
+# with a frame after the allocator's own (#0) in a module that is known and
+# is not the driver's LLVM.
 ours=$(awk '/^(Direct|Indirect) leak/ {head = $0; next}
-            /^ *#[1-9][0-9]* / && !/\(<unknown module>\)/ && head != "" {print head; head = ""}' "$WORK/stderr.txt")
+            /^ *#[1-9][0-9]* / && !/\(<unknown module>\)/ && !/\(\/usr\/lib\/[^ ]*\/libLLVM-[0-9.]+\.so[.0-9]*\+0x[0-9a-f]+\)$/ &&
+            head != "" {print head; head = ""}' "$WORK/stderr.txt")
 [ -z "$ours" ] || fail "leaks at quit: $ours"
 if grep -q "ERROR: LeakSanitizer" "$WORK/stderr.txt"; then
     [ "$status" -eq 1 ] || fail "exit status $status with only the driver's blocks reported"
