@@ -26,6 +26,7 @@
 #include "world/cell.h"
 #include "world/levelbuild.h"
 #include "world/levelfile.h"
+#include "tools/level/check.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,6 +35,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -207,6 +209,109 @@ namespace
         state.counters["cells"] = double(records.size());
     }
     BENCHMARK(BM_LevelBuild_GridShuffled)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
+
+    // quorlin-level check on levels that grow: a staggered grid of N x N rooms
+    // with every corridor moved 0.2 along x, so that many of its openings
+    // find no twin and each is given the nearest candidate (3 N^2 - 2 N
+    // cells: 2,640 for 30, 10,680 for 60).
+    void BM_Check_MovedGrid(benchmark::State& state)
+    {
+        const int n = int(state.range(0));
+        BoxLevel level = MakeStaggeredGridLevel(n, n);
+        for (size_t i = size_t(n) * size_t(n); i < level.m_Cells.size(); ++i)
+        {
+            BoxCell& corridor = level.m_Cells[i];
+            corridor.m_fX0 += 0.2f;
+            corridor.m_fX1 += 0.2f;
+            for (BoxOpening& opening : corridor.m_Openings)
+            {
+                if (opening.m_nWall == WALL_NORTH || opening.m_nWall == WALL_SOUTH)
+                {
+                    opening.m_fU0 += 0.2f;
+                    opening.m_fU1 += 0.2f;
+                }
+            }
+        }
+        std::ostringstream text;
+        std::string error;
+        if (!level.Write(text, error))
+        {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        std::string report;
+        for (auto _ : state)
+        {
+            std::ostringstream out;
+            benchmark::DoNotOptimize(CheckLevelText(text.str(), "moved grid", out, false));
+            report = out.str();
+        }
+        state.counters["cells"] = double(level.m_Cells.size());
+        state.counters["lines"] = double(std::count(report.begin(), report.end(), '\n'));
+    }
+    BENCHMARK(BM_Check_MovedGrid)->Arg(15)->Arg(30)->Arg(60)->Unit(benchmark::kMillisecond);
+
+    // quorlin-level check on one cell with many faces: a cube whose every
+    // side is cut into K x K squares (6 K^2 faces: 2,400 for 20, 20,184 for
+    // 58, 60,000 for 100).
+    void BM_Check_FacesPerCell(benchmark::State& state)
+    {
+        const int k = int(state.range(0));
+        // The points of the cube's surface on a lattice of K steps a side.
+        std::vector<int> index(size_t(k + 1) * size_t(k + 1) * size_t(k + 1), -1);
+        std::string positions, faces;
+        int points = 0, count = 0;
+        const auto point = [&](int x, int y, int z) {
+            int& i = index[(size_t(x) * size_t(k + 1) + size_t(y)) * size_t(k + 1) + size_t(z)];
+            if (i < 0)
+            {
+                i = points++;
+                positions += "    " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z) + "\n";
+            }
+            return i;
+        };
+        // Each side's squares wound counter-clockwise seen from inside.
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            for (int side = 0; side <= k; side += k)
+            {
+                for (int a = 0; a < k; ++a)
+                {
+                    for (int b = 0; b < k; ++b)
+                    {
+                        int corners[4][3];
+                        const int square[4][2] = {{a, b}, {a + 1, b}, {a + 1, b + 1}, {a, b + 1}};
+                        for (int c = 0; c < 4; ++c)
+                        {
+                            corners[c][axis] = side;
+                            corners[c][(axis + 1) % 3] = square[c][0];
+                            corners[c][(axis + 2) % 3] = square[c][1];
+                        }
+                        int ids[4];
+                        for (int c = 0; c < 4; ++c)
+                            ids[c] = point(corners[c][0], corners[c][1], corners[c][2]);
+                        if (side == k)
+                            std::swap(ids[1], ids[3]);
+                        faces += "  FACE 4 MATERIAL 0\n   ";
+                        for (int c : ids)
+                            faces += " " + std::to_string(c) + " 0 0";
+                        faces += "\n";
+                        ++count;
+                    }
+                }
+            }
+        }
+        const std::string text = "MESH cube\n  VERTICES " + std::to_string(points) +
+                                 "\n  NORMALS 0\n  TEXCOORDS 0\n  FACES " + std::to_string(count) +
+                                 "\n  POSITIONS\n" + positions + "  NORMALLIST\n  TEXCOORDLIST\n" + faces;
+        for (auto _ : state)
+        {
+            std::ostringstream out;
+            benchmark::DoNotOptimize(CheckLevelText(text, "cube", out, false));
+        }
+        state.counters["faces"] = double(count);
+    }
+    BENCHMARK(BM_Check_FacesPerCell)->Arg(20)->Arg(58)->Arg(100)->Unit(benchmark::kMillisecond);
 
     // A frustum through a square portal clipping a larger square that
     // straddles it: the inner step of every deeper portal.
