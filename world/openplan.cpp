@@ -420,9 +420,23 @@ namespace
         return false;
     }
 
-    // Whether some point comes twice in the outline.
+    // Whether some point comes twice in the outline: pair by pair for the
+    // few points of most outlines, sorted for long ones.
     bool PassesTwice(const PointList& outline)
     {
+        const size_t kPairwise = 32;
+        if (outline.size() <= kPairwise)
+        {
+            for (size_t i = 0; i < outline.size(); ++i)
+            {
+                for (size_t j = i + 1; j < outline.size(); ++j)
+                {
+                    if (SamePosition(outline[i], outline[j]))
+                        return true;
+                }
+            }
+            return false;
+        }
         std::vector<XVector> sorted(outline.begin(), outline.end());
         for (const XVector& p : sorted)
         {

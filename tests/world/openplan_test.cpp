@@ -21,6 +21,7 @@
 #include "world/cell.h"
 #include "world/levelbuild.h"
 #include "world/levelfile.h"
+#include "world/openplan.h"
 #include "world/portal.h"
 
 using namespace levelfixtures;
@@ -530,4 +531,31 @@ TEST(OpenPlan, ALongSlantedSideUnderLintelsOpensBelowThemAllAlongIt)
     EXPECT_EQ(slanted[0].size(), 4u);
     for (const XVector& p : slanted[0])
         EXPECT_LE(p.y, -0.5f) << "below the lintels: " << p.x << " " << p.y << " " << p.z;
+}
+
+TEST(OpenPlan, ALoopThroughOnePointTwiceIsFoundPlaneByPlaneHoweverLong)
+{
+    // Two squares in the plane x = 0 touching at the corner (0, 2, 2), walked
+    // as one loop through that corner twice, with each side cut into `cuts`
+    // pieces: a few points, and more than the pair-by-pair search takes.
+    const MeshRecord cell = Prism({{0.0f, 0.0f}, {4.0f, 0.0f}, {4.0f, 4.0f}, {0.0f, 4.0f}}, 0.0f, 4.0f,
+                                  {{{0.0f, 4.0f}}, {{0.0f, 4.0f}}, {{0.0f, 4.0f}}, {}});
+    for (int cuts : {1, 6})
+    {
+        SCOPED_TRACE(std::to_string(cuts) + " pieces a side");
+        PointList loop;
+        const auto side = [&loop, cuts](float y0, float z0, float y1, float z1) {
+            for (int k = 0; k < cuts; ++k)
+            {
+                const float t = float(k) / float(cuts);
+                loop.push_back(P(0.0f, y0 + (y1 - y0) * t, z0 + (z1 - z0) * t));
+            }
+        };
+        side(0, 0, 2, 0), side(2, 0, 2, 2), side(2, 2, 4, 2), side(4, 2, 4, 4);
+        side(4, 4, 2, 4), side(2, 4, 2, 2), side(2, 2, 0, 2), side(0, 2, 0, 0);
+        Portal portal;
+        portal.m_Vertices = loop;
+        const Portal* portals[] = {&portal};
+        EXPECT_TRUE(RimsNeedPlanes(cell, portals, portals + 1));
+    }
 }
