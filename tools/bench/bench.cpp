@@ -213,7 +213,7 @@ namespace
     // quorlin-level check on levels that grow: a staggered grid of N x N rooms
     // with every corridor moved 0.2 along x, so that many of its openings
     // find no twin and each is given the nearest candidate (3 N^2 - 2 N
-    // cells: 2,640 for 30, 10,680 for 60).
+    // cells: 2,640 for 30, 10,680 for 60, 24,120 for 90, 42,960 for 120).
     void BM_Check_MovedGrid(benchmark::State& state)
     {
         const int n = int(state.range(0));
@@ -249,7 +249,7 @@ namespace
         state.counters["cells"] = double(level.m_Cells.size());
         state.counters["lines"] = double(std::count(report.begin(), report.end(), '\n'));
     }
-    BENCHMARK(BM_Check_MovedGrid)->Arg(15)->Arg(30)->Arg(60)->Unit(benchmark::kMillisecond);
+    BENCHMARK(BM_Check_MovedGrid)->Arg(15)->Arg(30)->Arg(60)->Arg(90)->Arg(120)->Unit(benchmark::kMillisecond);
 
     // quorlin-level check on one cell with many faces: a cube whose every
     // side is cut into K x K squares (6 K^2 faces: 2,400 for 20, 20,184 for
