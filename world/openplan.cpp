@@ -153,10 +153,11 @@ namespace
     // The plane found from a short edge turns with the roundings of its
     // points, enough to lose the far corners of a long side: the plane is
     // taken again from the three corners lying in it that span the widest
-    // triangle, facing the same way.
-    void SpanWidest(const std::vector<Vec>& corners, Flat& plane)
+    // triangle, facing the same way. inPlane is scratch, kept by the caller
+    // across a cell's edges.
+    void SpanWidest(const std::vector<Vec>& corners, std::vector<Vec>& inPlane, Flat& plane)
     {
-        std::vector<Vec> inPlane;
+        inPlane.clear();
         for (const Vec& corner : corners)
         {
             if (std::fabs(plane.Distance(corner)) <= kOpenPlanTolerance)
@@ -597,6 +598,7 @@ bool FindPlaneOpenings(const MeshRecord& record, const std::vector<Edge>& rim, s
 
     // The planes the rim edges leave open, in the order of their first edge.
     std::vector<Flat> openPlanes;
+    std::vector<Vec> inPlane;
     for (const Edge& edge : rim)
     {
         const uint32_t f = owner[key(edge.m_nFrom, edge.m_nTo)];
@@ -607,7 +609,7 @@ bool FindPlaneOpenings(const MeshRecord& record, const std::vector<Edge>& rim, s
         const Vec a(vertices[uint32_t(edge.m_nFrom)]), b(vertices[uint32_t(edge.m_nTo)]);
         if (!OpenPlane(a, b, facePlanes[f], faceCentres[f], corners, cellCentre, plane, through))
             return false;
-        SpanWidest(corners, plane);
+        SpanWidest(corners, inPlane, plane);
         // The same side of the cell found from another of its rim edges:
         // the points that give this plane lie in that one. (Planes through
         // short edges can turn by more than any fixed angle from each other.)
