@@ -118,6 +118,31 @@ namespace
         return IsFinite(centre) && std::isfinite(plane.m_fD);
     }
 
+    // How far a point may lie behind the plane of a face (OutlinePlane) and
+    // still count as in front: the tolerance, and more where the plane is
+    // known less well than that. The file holds floats: each coordinate is
+    // within half a float step (2^-24 of its size) of the value meant, and
+    // such moves turn a polygon's Newell normal by up to about their size
+    // times its perimeter over its area (for a w by h rectangle, over w and
+    // over h). A wall a fraction of a unit wide far from the origin turns
+    // enough to move its plane by more than the tolerance at the cell's far
+    // side, reach away. Counted four times over.
+    template <typename PointAt>
+    double PlaneSlack(size_t count, PointAt at, double reach)
+    {
+        double size = 0.0, perimeter = 0.0;
+        for (size_t i = 0; i < count; ++i)
+        {
+            const Vec a = at(i), b = at(i + 1 < count ? i + 1 : 0);
+            size = std::max({size, std::fabs(a.x), std::fabs(a.y), std::fabs(a.z)});
+            perimeter += Length(b - a);
+        }
+        const double area = 0.5 * Length(NewellNormal(count, at));
+        if (!(area > 0.0))
+            return kOpenPlanTolerance;
+        return kOpenPlanTolerance + 4.0 * std::ldexp(size, -24) * perimeter / area * reach;
+    }
+
     // The plane of three points of an outline that span a wide triangle:
     // the first, the one farthest from it, and the one farthest from the
     // line through those two. For an outline whose Newell normal vanishes,
@@ -153,14 +178,15 @@ namespace
     // The plane found from a short edge turns with the roundings of its
     // points, enough to lose the far corners of a long side: the plane is
     // taken again from the three corners lying in it that span the widest
-    // triangle, facing the same way. inPlane is scratch, kept by the caller
-    // across a cell's edges.
-    void SpanWidest(const std::vector<Vec>& corners, std::vector<Vec>& inPlane, Flat& plane)
+    // triangle, facing the same way; corners within the tolerance of the
+    // plane lie in it. inPlane is scratch, kept by the caller across a
+    // cell's edges.
+    void SpanWidest(const std::vector<Vec>& corners, std::vector<Vec>& inPlane, Flat& plane, double tolerance)
     {
         inPlane.clear();
         for (const Vec& corner : corners)
         {
-            if (std::fabs(plane.Distance(corner)) <= kOpenPlanTolerance)
+            if (std::fabs(plane.Distance(corner)) <= tolerance)
                 inPlane.push_back(corner);
         }
         Flat wide;
@@ -258,10 +284,29 @@ namespace
     // The ring's corners as 3D points: closing point, repeated points and
     // points on a straight side dropped, so that any three in a row span the
     // plane. Empty when fewer than three corners are left.
+    // Whether every point of the outline lies within the tolerance of the
+    // plane of the three starting at start.
+    bool FlatFrom(const PointList& outline, size_t start)
+    {
+        const size_t n = outline.size();
+        const Vec a(outline[start]), b(outline[(start + 1) % n]), c(outline[(start + 2) % n]);
+        const Vec normal = Cross(c - b, a - b);
+        const double length = Length(normal);
+        if (!(length > 0.0))
+            return false;
+        return std::all_of(outline.begin(), outline.end(), [&](const XVector& p) {
+            return std::fabs(Dot(normal, Vec(p) - a)) <= kOpenPlanTolerance * length;
+        });
+    }
+
     // Turns an outline to start at its sharpest corner (the largest sine of
     // the angle there between its sides), so that its first three points
     // give its plane well: an outline worked out in a plane comes back with
     // its points a rounding off, and a point on a straight side can stay.
+    // A sharp corner between sides a fraction of a unit long (a notch for a
+    // narrow step far from the origin) can still give a plane that the
+    // rounding of its points turns off the rest: the outline then starts at
+    // the corner whose sides span the widest triangle.
     void StartAtSharpestCorner(PointList& outline)
     {
         const size_t n = outline.size();
@@ -274,6 +319,20 @@ namespace
             {
                 best = sine;
                 start = i;
+            }
+        }
+        if (n > 3 && !FlatFrom(outline, start))
+        {
+            double widest = -1.0;
+            for (size_t i = 0; i < n; ++i)
+            {
+                const Vec corner(outline[(i + 1) % n]);
+                const double span = Length(Cross(Vec(outline[i]) - corner, Vec(outline[(i + 2) % n]) - corner));
+                if (span > widest)
+                {
+                    widest = span;
+                    start = i;
+                }
             }
         }
         std::rotate(outline.begin(), outline.begin() + std::ptrdiff_t(start), outline.end());
@@ -330,9 +389,10 @@ namespace
     // borders the face of plane `face` on one side; on the other side the
     // cell's boundary goes on either in the same plane (a hole in a wall:
     // some corner lies in the plane beyond the edge) or in the next plane met
-    // turning about the edge from the open side into the cell.
-    bool OpenPlane(const Vec& a, const Vec& b, const Flat& face, const Vec& faceCentre, const std::vector<Vec>& corners,
-                   const Vec& cellCentre, Flat& plane, Vec& through)
+    // turning about the edge from the open side into the cell. Corners within
+    // faceSlack of the face's plane lie in it.
+    bool OpenPlane(const Vec& a, const Vec& b, const Flat& face, double faceSlack, const Vec& faceCentre,
+                   const std::vector<Vec>& corners, const Vec& cellCentre, Flat& plane, Vec& through)
     {
         const Vec along = b - a;
         const double length = Length(along);
@@ -349,7 +409,7 @@ namespace
         {
             const Vec r = w - a;
             const double x = Dot(r, out), y = Dot(r, face.m_vNormal);
-            if (std::fabs(y) <= kOpenPlanTolerance)
+            if (std::fabs(y) <= faceSlack)
             {
                 if (x > kOpenPlanTolerance)
                 {
@@ -390,7 +450,11 @@ namespace
     {
         for (const Polygon2& part : area)
         {
-            if (std::fabs(bg::area(part)) < kMinOpeningArea)
+            // Too small, or too thin: a sliver under a thousandth wide (a
+            // float step's bend in a side far from the origin leaves one
+            // along it) opens onto nothing either.
+            const double size = std::fabs(bg::area(part));
+            if (size < kMinOpeningArea || 2.0 * size < kOpenPlanTolerance * bg::perimeter(part))
                 continue;
             PointList corners = Corners(part.outer(), points);
             if (!corners.empty())
@@ -566,13 +630,37 @@ bool FindPlaneOpenings(const MeshRecord& record, const std::vector<Edge>& rim, s
     // face. Anything else keeps its rim loops, and the checker says why.
     if (double(faceCount) * double(corners.size()) > kMaxConvexityTests)
         return false;
-    for (size_t f = 0; f < faceCount; ++f)
+    // A cell that passes only with each face's slack (PlaneSlack) has a
+    // narrow face far from the origin: its corners lie in that face's plane
+    // within the slack, not the tolerance, all through the search.
+    std::vector<double> faceSlack(faceCount, kOpenPlanTolerance);
+    const auto convex = [&]() {
+        for (size_t f = 0; f < faceCount; ++f)
+        {
+            for (const Vec& corner : corners)
+            {
+                if (faceFlat[f] && facePlanes[f].Distance(corner) < -faceSlack[f])
+                    return false;
+            }
+        }
+        return true;
+    };
+    if (!convex())
     {
+        Vec low = corners[0], high = corners[0];
         for (const Vec& corner : corners)
         {
-            if (faceFlat[f] && facePlanes[f].Distance(corner) < -kOpenPlanTolerance)
-                return false;
+            low = Vec(std::min(low.x, corner.x), std::min(low.y, corner.y), std::min(low.z, corner.z));
+            high = Vec(std::max(high.x, corner.x), std::max(high.y, corner.y), std::max(high.z, corner.z));
         }
+        const double reach = Length(high - low);
+        for (size_t f = 0; f < faceCount; ++f)
+        {
+            const MeshFace& face = record.m_Faces[f];
+            faceSlack[f] = PlaneSlack(face.m_nCount, [&](size_t k) { return Vec(vertices[face.m_pIndices[k]]); }, reach);
+        }
+        if (!convex())
+            return false;
     }
 
     // The face that uses each rim edge: a rim edge has exactly one.
@@ -607,9 +695,9 @@ bool FindPlaneOpenings(const MeshRecord& record, const std::vector<Edge>& rim, s
         Flat plane;
         Vec through;
         const Vec a(vertices[uint32_t(edge.m_nFrom)]), b(vertices[uint32_t(edge.m_nTo)]);
-        if (!OpenPlane(a, b, facePlanes[f], faceCentres[f], corners, cellCentre, plane, through))
+        if (!OpenPlane(a, b, facePlanes[f], faceSlack[f], faceCentres[f], corners, cellCentre, plane, through))
             return false;
-        SpanWidest(corners, inPlane, plane);
+        SpanWidest(corners, inPlane, plane, faceSlack[f]);
         // The same side of the cell found from another of its rim edges:
         // the points that give this plane lie in that one. (Planes through
         // short edges can turn by more than any fixed angle from each other.)

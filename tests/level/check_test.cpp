@@ -4,6 +4,7 @@
 // read is told apart from one that has faults.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -319,5 +320,65 @@ TEST(Check, ACellIsTooThinWhenNoPointOfItClearsEveryWallByTheCamerasRadius)
         }
         else
             EXPECT_EQ(CHECK_SOUND, status) << out.str();
+    }
+}
+
+TEST(Check, ANarrowWallsPlaneIsTrustedOnlyAsFarAsTheFloatsAllow)
+{
+    // A closed cell whose slanted west side is broken by a wall 0.044 wide,
+    // the wall's far corner three float steps (at 200) off the side's line:
+    // the wall's plane turns by that over its width and puts a corner 15
+    // away 0.012 behind it. 200 from the origin that is the rounding of the
+    // file's floats, and the cell is sound; near the origin the same bend is
+    // the cell's own, and it is not convex.
+    const auto cell = [](float west, float south, float bend) {
+        const float dx = 13.0f / 20.8177f, dz = 16.25f / 20.8177f;
+        const float x1 = west + 6.0f * dx, z1 = south + 6.0f * dz;
+        const std::vector<std::pair<float, float>> plan = {
+            {west + 20.0f, south}, {west + 20.0f, south + 16.25f}, {west + 13.0f, south + 16.25f},
+            {x1 + 0.044f * dx + bend, z1 + 0.044f * dz}, {x1, z1}, {west, south}};
+        const size_t n = plan.size();
+        std::ostringstream text;
+        text.precision(9);
+        text << "MESH bent VERTICES " << 2 * n << " NORMALS 0 TEXCOORDS 0 FACES " << n + 2 << " POSITIONS\n";
+        for (float y : {0.0f, 8.0f})
+            for (const auto& p : plan)
+                text << p.first << " " << y << " " << p.second << "\n";
+        text << "NORMALLIST TEXCOORDLIST\nFACE " << n << " MATERIAL 0 0 0 0";
+        for (size_t i = n; --i > 0;)
+            text << " " << i << " 0 0";
+        text << "\nFACE " << n << " MATERIAL 0";
+        for (size_t i = 0; i < n; ++i)
+            text << " " << n + i << " 0 0";
+        for (size_t i = 0; i < n; ++i)
+        {
+            const size_t j = (i + 1) % n;
+            text << "\nFACE 4 MATERIAL 0 " << i << " 0 0 " << j << " 0 0 " << n + j << " 0 0 " << n + i << " 0 0";
+        }
+        return text.str() + "\n";
+    };
+    const float bend = 3.0f * (std::nextafter(200.0f, 1e9f) - 200.0f);
+    const struct
+    {
+        const char* m_szName;
+        std::string m_Text;
+        bool m_bSound;
+    } cases[] = {
+        {"straight, near the origin", cell(0.0f, 0.0f, 0.0f), true},
+        {"bent, 200 from the origin", cell(-200.0f, 179.5f, bend), true},
+        {"bent, near the origin", cell(0.0f, 0.0f, bend), false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_szName);
+        std::ostringstream out;
+        const int status = CheckLevelText(c.m_Text, "bent.mod", out, false);
+        if (c.m_bSound)
+            EXPECT_EQ(CHECK_SOUND, status) << out.str();
+        else
+        {
+            EXPECT_EQ(CHECK_FAULTS, status);
+            EXPECT_NE(std::string::npos, out.str().find("the cell is not convex: the plane of face 6 cuts it")) << out.str();
+        }
     }
 }

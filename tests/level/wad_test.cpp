@@ -384,7 +384,8 @@ TEST(WadImport, FreedoomMapsWhoseOpeningsTookTheOpenPlanRulesCheckSound)
 {
     // Maps of the installed Freedoom campaigns (tools/scripts/deps.sh
     // installs them) whose imports once left openings without a twin or not
-    // flat, each for the reason given: they must import sound.
+    // flat, or left out a share of the floor, each for the reason given:
+    // they must import sound, leaving out under half a percent.
     const std::string doom = "/usr/share/games/doom/";
     const struct
     {
@@ -394,6 +395,7 @@ TEST(WadImport, FreedoomMapsWhoseOpeningsTookTheOpenPlanRulesCheckSound)
     } maps[] = {
         {"freedoom1.wad", "E3M1", "a slanted side's plane leaning a rounding off upright"},
         {"freedoom1.wad", "E3M4", "a side in two pieces a rounding apart in angle, one with a step"},
+        {"freedoom1.wad", "E3M7", "walls under a unit wide far from the origin, their planes turned by rounding"},
         {"freedoom1.wad", "E4M7", "a plane leaning a rounding off upright leaves a sliver between neighbours"},
         {"freedoom1.wad", "E4M9", "a plane found from a short edge loses the far lintels of a long side"},
         {"freedoom2.wad", "MAP10", "a plane leaning a rounding off upright leaves a sliver between neighbours"},
@@ -408,5 +410,9 @@ TEST(WadImport, FreedoomMapsWhoseOpeningsTookTheOpenPlanRulesCheckSound)
         const leveltest::Run run = leveltest::RunCommand(RunImport, {"import", doom + m.wad, "--map", m.map});
         const size_t last = run.m_Err.rfind('\n', run.m_Err.size() - 2);
         EXPECT_EQ(run.m_nStatus, 0) << run.m_Err.substr(last == std::string::npos ? 0 : last + 1);
+        // What is left out as faulty stays a small share of the floor.
+        const size_t share = run.m_Err.find("faulty subsectors (");
+        ASSERT_NE(share, std::string::npos) << run.m_Err;
+        EXPECT_LT(std::stod(run.m_Err.substr(share + 19)), 0.5) << run.m_Err.substr(share, 40);
     }
 }

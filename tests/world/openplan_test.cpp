@@ -533,6 +533,64 @@ TEST(OpenPlan, ALongSlantedSideUnderLintelsOpensBelowThemAllAlongIt)
         EXPECT_LE(p.y, -0.5f) << "below the lintels: " << p.x << " " << p.y << " " << p.z;
 }
 
+TEST(OpenPlan, ANarrowWallFarFromTheOriginIsTrustedOnlyAsFarAsItsRoundingAllows)
+{
+    // A cell open on its slanted west side and on its north side, the west
+    // side broken by a step 0.044 wide whose far corner lies three float
+    // steps (at 200) off the side's line, as a map's split corners do. The
+    // step's plane turns by that over its width and puts the cell's far
+    // corners behind it; 200 from the origin that is the floats' rounding,
+    // and the openings are still found plane by plane, with no sliver along
+    // the bend and no plane from the step's across the cell. Near the
+    // origin, where floats are finer, the same bend is the cell's own: it is
+    // not convex and keeps its rim loop.
+    const float bend = 3.0f * (std::nextafter(200.0f, 1e9f) - 200.0f);
+    for (const bool far : {true, false})
+    {
+        SCOPED_TRACE(far ? "far from the origin" : "near the origin");
+        const float west = far ? -200.0f : 0.0f, south = far ? 179.5f : 0.0f;
+        const float dx = 13.0f / 20.8177f, dz = 16.25f / 20.8177f;
+        const float x1 = west + 6.0f * dx, z1 = south + 6.0f * dz;
+        const std::vector<std::pair<float, float>> plan = {{west, south},
+                                                           {x1, z1},
+                                                           {x1 + 0.044f * dx + bend, z1 + 0.044f * dz},
+                                                           {west + 13.0f, south + 16.25f},
+                                                           {west + 20.0f, south + 16.25f},
+                                                           {west + 20.0f, south}};
+        const Pieces step = {{0.0f, 0.5f}}, wall = {{0.0f, 8.0f}}, open;
+        const MeshRecord record = Prism(plan, 0.0f, 8.0f, {open, step, open, open, wall, wall});
+
+        // The step's plane from its first three points has the cell's far
+        // corners more than a thousandth behind it.
+        const MeshFace& face = record.m_Faces[2];
+        Plane plane;
+        plane.FromPoints(record.m_Vertices[face.m_pIndices[2]], record.m_Vertices[face.m_pIndices[1]],
+                         record.m_Vertices[face.m_pIndices[0]]);
+        float lowest = 0.0f;
+        for (const XVector& v : record.m_Vertices)
+            lowest = std::min(lowest, plane.Distance(v));
+        ASSERT_LT(lowest, -2e-3f);
+
+        std::vector<Portal*> portals;
+        FindOpenings(record, portals);
+        const size_t found = portals.size();
+        float bent = 0.0f;
+        for (const Portal* portal : portals)
+        {
+            for (const XVector& p : portal->m_Vertices)
+                bent = std::max(bent, std::fabs(portal->GetPlane().Distance(p)));
+            delete portal;
+        }
+        if (far)
+        {
+            EXPECT_EQ(found, 2u) << "the west side round the step, and the north side";
+            EXPECT_LE(bent, 1e-3f) << "every opening flat";
+        }
+        else
+            EXPECT_GT(bent, 1.0f) << "the rim loop, bent round the corner";
+    }
+}
+
 TEST(OpenPlan, ALoopThroughOnePointTwiceIsFoundPlaneByPlaneHoweverLong)
 {
     // Two squares in the plane x = 0 touching at the corner (0, 2, 2), walked

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tools/level/findings.h"
 #include "world/levelbuild.h"
 #include "world/levelfile.h"
 #include "world/portal.h"
@@ -29,8 +30,6 @@ namespace
     // line; and how many face orders are tried to start openings elsewhere.
     const float kCollinear = 1e-4f;
     const size_t kFaceOrdersTried = 64;
-    // What the level check takes for flat, in level units.
-    const double kCheckTolerance = 1e-3;
     // The eye above the start's floor, in level units.
     const float kEyeHeight = 3.0f;
 
@@ -403,12 +402,11 @@ namespace
     }
 
     // Whether every face's plane, from its first three points as the level
-    // file holds them (floats), has the whole cell in front within the level
-    // check's thousandth of a unit. A piece with a side of a fraction of a
-    // map unit far from the origin fails it: rounding the side's ends to
-    // floats turns its plane enough to cut corners a few units away.
+    // file holds them (floats), has the whole cell in front within what the
+    // level check allows.
     bool ConvexAsWritten(const MeshRecord& record)
     {
+        const double reach = Reach(record.m_Vertices);
         for (const MeshFace& face : record.m_Faces)
         {
             const XVector& a = record.m_Vertices[face.m_pIndices[0]];
@@ -420,10 +418,10 @@ namespace
             const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
             if (!(length > 0))
                 return false;
+            const double slack = WallSlack(a, b, c, reach);
             for (const XVector& v : record.m_Vertices)
             {
-                if ((nx * (double(v.x) - a.x) + ny * (double(v.y) - a.y) + nz * (double(v.z) - a.z)) / length <
-                    -kCheckTolerance)
+                if ((nx * (double(v.x) - a.x) + ny * (double(v.y) - a.y) + nz * (double(v.z) - a.z)) / length < -slack)
                     return false;
             }
         }
