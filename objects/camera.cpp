@@ -353,10 +353,23 @@ void Camera::UpdateVisibility()
         // Each portal of the camera's own cell is looked through once, and
         // only from here: no deeper walk can face it, the eye being inside.
         if (m_Pass == VisibilityPass::Exact)
-            VisitCellExact(m_PortalView, next);
+        {
+            // The eye is inside the cell: ahead of every portal of it, but
+            // in the gap before a twin, where all of the picture may lie
+            // beyond.
+            const float distance = portal->GetPlane().Distance(m_vPosition);
+            ViewRect rect;
+            if (!(distance > 0.0f && PortalRect(*portal, distance, rect)))
+                rect = m_WholeView;
+            rect.Cut(m_WholeView);
+            if (!rect.IsEmpty())
+                GatherCell(next, rect, 0.0f);
+        }
         else
             VisitCell(m_PortalView, next);
     }
+    if (m_Pass == VisibilityPass::Exact)
+        WalkGathered();
 
     // A cell walked on several paths (the exact pass) may list an object
     // more than once.
@@ -369,9 +382,13 @@ void Camera::VisitCell(const Frustum& frustum, Cell* cell)
     assert(cell);
     if (m_Pass == VisibilityPass::Exact)
     {
-        if (m_nDepth == 0)
+        // From outside a pass, the cell is walked with all of the picture.
+        const bool bOutermost = m_GatherQueue.empty() && m_nDepth == 0;
+        if (bOutermost)
             StartExactWalk();
-        VisitCellExact(frustum, cell);
+        GatherCell(cell, m_WholeView, 0.0f);
+        if (bOutermost)
+            WalkGathered();
         return;
     }
     // The designed pass enters each cell once, by the first path that reaches
@@ -443,24 +460,50 @@ void Camera::VisitCell(const Frustum& frustum, Cell* cell)
 // every path instead shows everything, but the paths to a far cell of an
 // open hall grow exponentially with its size.
 //
-// This pass walks through each opening at most once, with a volume that
-// holds every ray any path could bring through it: the opening itself when
-// the volume that reached it holds all of it, and otherwise all of the
-// opening that lies inside the camera's own volume. A ray that is seen
-// comes from the eye, inside the camera's volume, and crosses every opening
-// on its way, so whichever path first reaches an opening it crosses walks
-// that ray on; later paths to the opening would show nothing new and are
-// skipped, with the whole walk behind them. A cell is walked again only
-// through another of its openings, which shares no ray with the first: a
-// ray from the eye enters a convex cell once.
+// This pass walks each cell with all that every path reaching it brings at
+// once, as a rectangle of the picture: each portal covers a rectangle of it
+// (around where its outline falls), and walking a cell with a rectangle, the
+// pass gathers for the cell behind each portal the part of the portal's
+// rectangle inside the walking one, into the rectangle around all that the
+// cell was brought so far. A ray that is seen comes from the eye through
+// every opening on its way, so whichever path brings it gathers it. The
+// cells gathered wait in a queue and are walked nearest first (by the
+// portal that brought them), so that most paths to a cell have gathered
+// into it before it is walked. A path that brings more after that queues
+// the cell again, with the rectangle around all of it; after kGatheredWalks
+// walks the cell is walked once more with the whole picture, which holds
+// whatever any path can bring, and is done.
 //
-// The volume through an opening is then no narrower than the camera's own
-// volume there, so the pass can enter cells that walls before the opening
-// hide: more than is seen, never less. In an open hall, where nothing stands
-// between the eye and an opening, it is exactly what is seen through it.
-// Each walk takes one opening for good, so no path is needed to stop at a
-// cycle, and a pass walks at most one cell more than there are openings in
-// view.
+// A rectangle is wider than the outlines that make it, so the pass enters
+// some cells that no ray reaches, but it narrows at every portal on the
+// way, and a cell is walked about once however many paths reach it.
+namespace
+{
+    // Walks a cell with a rectangle that later paths widened at most this
+    // many times, before walking it with the whole picture.
+    const uint8_t kGatheredWalks = 2;
+}
+
+void Camera::ViewRect::Cut(const ViewRect& o)
+{
+    m_fLeft = std::min(m_fLeft, o.m_fLeft);
+    m_fRight = std::max(m_fRight, o.m_fRight);
+    m_fTop = std::min(m_fTop, o.m_fTop);
+    m_fBottom = std::max(m_fBottom, o.m_fBottom);
+}
+
+void Camera::ViewRect::Join(const ViewRect& o)
+{
+    m_fLeft = std::max(m_fLeft, o.m_fLeft);
+    m_fRight = std::min(m_fRight, o.m_fRight);
+    m_fTop = std::max(m_fTop, o.m_fTop);
+    m_fBottom = std::min(m_fBottom, o.m_fBottom);
+}
+
+bool Camera::ViewRect::Holds(const ViewRect& o) const
+{
+    return o.m_fLeft <= m_fLeft && o.m_fRight >= m_fRight && o.m_fTop <= m_fTop && o.m_fBottom >= m_fBottom;
+}
 
 template <typename T>
 void Camera::MarkTable<T>::StartPass()
@@ -523,13 +566,116 @@ void Camera::StartExactWalk()
 {
     m_CellMarks.StartPass();
     m_OpeningMarks.StartPass();
+    m_GatherQueue.clear();
     for (const Cell* cell : m_VisitedCells)
         m_CellMarks.Find(cell).m_bEntered = true;
+
+    // The picture's axes as the camera's volume has them (FromCamera): its
+    // near rectangle's left is along up x forward.
+    m_vPassForward = GetForward();
+    m_vPassUp = GetUp();
+    m_vPassLeft = Normalise(Cross(m_vPassUp, m_vPassForward));
+    if (m_NearRectangle.empty())
+        m_ViewFrustum.FromCamera(m_NearRectangle, m_vPosition, m_vPassForward, m_vPassUp, GetAspect(), m_fFov, m_fNear);
+    for (size_t i = 0; i < m_NearRectangle.size(); ++i)
+    {
+        const XVector ray = m_NearRectangle[i] - m_vPosition;
+        const float ahead = Dot(ray, m_vPassForward);
+        const ViewRect corner = {Dot(ray, m_vPassLeft) / ahead, Dot(ray, m_vPassLeft) / ahead,
+                                 Dot(ray, m_vPassUp) / ahead, Dot(ray, m_vPassUp) / ahead};
+        if (i == 0)
+            m_WholeView = corner;
+        else
+            m_WholeView.Join(corner);
+    }
 }
 
-void Camera::VisitCellExact(const Frustum& frustum, Cell* cell)
+bool Camera::PortalRect(const Portal& portal, float distance, ViewRect& rect) const
 {
-    assert(cell);
+    // A ray of the picture runs at most its widest angle off ahead, so it
+    // crosses the portal's plane, distance away, at least this far ahead:
+    // the part of the outline nearer than that holds none of the picture
+    // and is cut away before the rest is taken down to the picture.
+    const float slope = std::max(std::fabs(m_WholeView.m_fLeft), std::fabs(m_WholeView.m_fRight));
+    const float rise = std::max(std::fabs(m_WholeView.m_fTop), std::fabs(m_WholeView.m_fBottom));
+    const float cut = 0.9f * distance / std::sqrt(1.0f + slope * slope + rise * rise);
+    if (!(cut > 0.0f))
+        return false;
+    bool bAny = false;
+    const auto take = [&](const XVector& p, float ahead) {
+        const XVector ray = p - m_vPosition;
+        const float left = Dot(ray, m_vPassLeft) / ahead, up = Dot(ray, m_vPassUp) / ahead;
+        if (!bAny)
+            rect = {left, left, up, up};
+        else
+            rect.Join({left, left, up, up});
+        bAny = true;
+    };
+    const PointList& outline = portal.m_Vertices;
+    for (size_t i = 0, n = outline.size(); i < n; ++i)
+    {
+        const XVector& a = outline[i];
+        const XVector& b = outline[i + 1 < n ? i + 1 : 0];
+        const float aheadA = Dot(a - m_vPosition, m_vPassForward), aheadB = Dot(b - m_vPosition, m_vPassForward);
+        if (aheadA >= cut)
+            take(a, aheadA);
+        if ((aheadA >= cut) != (aheadB >= cut))
+            take(a + (b - a) * ((cut - aheadA) / (aheadB - aheadA)), cut);
+    }
+    return bAny;
+}
+
+void Camera::GatherCell(Cell* cell, const ViewRect& rect, float distance)
+{
+    CellMark& mark = m_CellMarks.Find(cell);
+    if (mark.m_bFinal)
+        return;
+    if (!mark.m_bGathered)
+    {
+        mark.m_bGathered = true;
+        mark.m_Gathered = rect;
+    }
+    else if (mark.m_Gathered.Holds(rect))
+        return;
+    else
+        mark.m_Gathered.Join(rect);
+    if (mark.m_nWalks >= kGatheredWalks)
+    {
+        // Walked often enough: once more with the whole picture, and done.
+        mark.m_Gathered = m_WholeView;
+        mark.m_bFinal = true;
+    }
+    // Queued already, it is queued again only to come nearer the front.
+    if (!mark.m_bQueued || distance < mark.m_fQueued)
+    {
+        mark.m_bQueued = true;
+        mark.m_fQueued = distance;
+        m_GatherQueue.push_back({distance, cell});
+        std::push_heap(m_GatherQueue.begin(), m_GatherQueue.end(),
+                       [](const QueuedCell& a, const QueuedCell& b) { return a.m_fDistance > b.m_fDistance; });
+    }
+}
+
+void Camera::WalkGathered()
+{
+    const auto farther = [](const QueuedCell& a, const QueuedCell& b) { return a.m_fDistance > b.m_fDistance; };
+    while (!m_GatherQueue.empty())
+    {
+        std::pop_heap(m_GatherQueue.begin(), m_GatherQueue.end(), farther);
+        Cell* cell = m_GatherQueue.back().m_pCell;
+        m_GatherQueue.pop_back();
+        CellMark& mark = m_CellMarks.Find(cell);
+        if (!mark.m_bQueued)
+            continue;
+        mark.m_bQueued = false;
+        ++mark.m_nWalks;
+        const ViewRect rect = mark.m_Gathered;
+        WalkCellExact(cell, rect);
+    }
+}
+
+void Camera::WalkCellExact(Cell* cell, const ViewRect& rect)
+{
     {
         CellMark& mark = m_CellMarks.Find(cell);
         if (!mark.m_bEntered)
@@ -540,56 +686,47 @@ void Camera::VisitCellExact(const Frustum& frustum, Cell* cell)
     }
     ++m_nCellWalks;
 
-    for (SceneObject* object : cell->m_Objects)
+    if (!cell->m_Objects.empty())
     {
-        if (object->IsInFrustum(frustum))
-            m_VisibleObjects.push_back(object);
+        // The rectangle's volume, its corners on the near plane.
+        m_RectCorners.clear();
+        const auto corner = [this](float left, float up) {
+            return m_vPosition + (m_vPassForward + m_vPassLeft * left + m_vPassUp * up) * m_fNear;
+        };
+        m_RectCorners.push_back(corner(rect.m_fLeft, rect.m_fTop));
+        m_RectCorners.push_back(corner(rect.m_fRight, rect.m_fTop));
+        m_RectCorners.push_back(corner(rect.m_fRight, rect.m_fBottom));
+        m_RectCorners.push_back(corner(rect.m_fLeft, rect.m_fBottom));
+        m_RectView.FromPolygon(m_vPosition, m_RectCorners);
+        for (SceneObject* object : cell->m_Objects)
+        {
+            if (object->IsInFrustum(m_RectView))
+                m_VisibleObjects.push_back(object);
+        }
     }
-
-    if (m_nDepth == m_VisitFrames.size())
-        m_VisitFrames.emplace_back();
-    VisitFrame& frame = m_VisitFrames[m_nDepth];
-    frame.m_pCell = cell;
-    ++m_nDepth;
 
     for (const Portal* portal : cell->m_Portals)
     {
         Cell* next = portal->GetLinkedCell();
         if (!next)
             continue;
-        // The eye's side of the portal decides whether it can be looked
-        // through, whatever the facing direction; the eye stands still for
-        // the whole pass, so the portal's plane is asked once. The way back
-        // to the cell just left is behind the eye, so it goes here too.
+        // Where the portal lies in the picture is asked once a pass: the eye
+        // stands still for the whole of it. Only from the eye's side of its
+        // plane can it be looked through; the way back to the cell just left
+        // is behind the eye, so it goes here too.
         OpeningMark& opening = m_OpeningMarks.Find(portal);
-        if (opening.m_nFront < 0)
-            opening.m_nFront = portal->IsSeenFromFront(m_vPosition) ? 1 : 0;
-        if (opening.m_nFront == 0 || opening.m_bWalked)
-            continue;
-
-        switch (frustum.Classify(portal->m_Vertices))
+        if (opening.m_nSeen < 0)
         {
-        case OutlineClass::Inside:
-            // The camera's own volume holds all of the opening too.
-            opening.m_bWalked = true;
-            frame.m_Through.FromPolygon(m_vPosition, portal->m_Vertices);
-            break;
-        case OutlineClass::Straddling:
-        case OutlineClass::Surrounds:
-        case OutlineClass::EdgeThrough:
-            opening.m_bWalked = true;
-            m_ViewFrustum.Clip(frame.m_Clipped, portal->m_Vertices);
-            if (frame.m_Clipped.size() < 3)
-                continue;
-            frame.m_Through.FromPolygon(m_vPosition, frame.m_Clipped);
-            break;
-        case OutlineClass::Outside:
-            continue;
+            opening.m_fDistance = portal->GetPlane().Distance(m_vPosition);
+            opening.m_nSeen = opening.m_fDistance > 0.0f && PortalRect(*portal, opening.m_fDistance, opening.m_Rect);
         }
-        VisitCellExact(frame.m_Through, next);
+        if (opening.m_nSeen == 0)
+            continue;
+        ViewRect through = opening.m_Rect;
+        through.Cut(rect);
+        if (!through.IsEmpty())
+            GatherCell(next, through, opening.m_fDistance);
     }
-
-    --m_nDepth;
 }
 
 void Camera::DrawVisible()

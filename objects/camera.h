@@ -60,13 +60,12 @@ public:
     // UpdateCell, then rebuilds m_VisitedCells, m_VisibleObjects and
     // g_PortalViewPoints from the cells seen through the portals.
     void UpdateVisibility();
-    // The recursive step: enters cell (listed once per pass) with the
-    // volume that reaches it and follows the portals that volume sees. The
-    // designed pass walks a cell only on the first path that reaches it; the
-    // exact pass walks it again on another path when that path can show
-    // something the earlier ones did not (see camera.cpp), but never on a
-    // path that already went through it. Called from outside a pass, the
-    // exact pass starts its marks afresh, the cells already listed entered.
+    // The designed pass's recursive step: enters cell (listed once per
+    // pass) with the volume that reaches it and follows the portals that
+    // volume sees, walking a cell only on the first path that reaches it.
+    // The exact pass walks each cell with what every path brings to it (see
+    // camera.cpp); called for it from outside a pass, it starts afresh (the
+    // cells already listed entered) and walks cell with the whole picture.
     void VisitCell(const Frustum& frustum, Cell* cell);
     // Lines to the view points, then the entered cells, then the visible
     // objects' render parts.
@@ -110,11 +109,28 @@ private:
     // Whether point is on the inner side of every portal of the camera's cell
     // (or in the gap between one and its twin).
     bool IsInsidePortals(const XVector& point) const;
-    // The exact pass's step, as VisitCell; the pass's marks must be started.
-    void VisitCellExact(const Frustum& frustum, Cell* cell);
-    // Starts the exact pass's marks afresh: the cells already listed
-    // entered, no opening looked through.
+    // A rectangle of the picture: the eye's rays through it, in the two
+    // slopes (left and up over ahead) of the facing direction.
+    struct ViewRect
+    {
+        float m_fLeft = 0.0f, m_fRight = 0.0f, m_fTop = 0.0f, m_fBottom = 0.0f; // left > right, top > bottom
+        bool IsEmpty() const { return !(m_fLeft > m_fRight && m_fTop > m_fBottom); }
+        void Cut(const ViewRect& o);
+        void Join(const ViewRect& o);
+        bool Holds(const ViewRect& o) const;
+    };
+    // Starts the exact pass afresh: the cells already listed entered,
+    // nothing gathered, the picture's axes and rectangle taken.
     void StartExactWalk();
+    // The exact pass's steps (see camera.cpp). GatherCell adds rect to what
+    // is gathered for the cell and queues it when that grew; WalkGathered
+    // walks the queued cells, nearest first, until none is left.
+    void GatherCell(Cell* cell, const ViewRect& rect, float distance);
+    void WalkGathered();
+    void WalkCellExact(Cell* cell, const ViewRect& rect);
+    // The rectangle of the picture the portal covers, from the eye; false
+    // when no part of it lies ahead of the eye.
+    bool PortalRect(const Portal& portal, float distance, ViewRect& rect) const;
     // Whether point, at distance from the plane of a portal of the camera's
     // cell, has left the cell through it: behind its plane, and not in the
     // gap before its twin's (two paired openings need not quite meet).
@@ -181,16 +197,36 @@ private:
     struct CellMark : Mark
     {
         bool m_bEntered = false; // listed in m_VisitedCells
+        bool m_bQueued = false;  // waiting in m_GatherQueue to be walked
+        bool m_bFinal = false;   // all of the picture gathered: nothing later adds to it
+        bool m_bGathered = false;
+        uint8_t m_nWalks = 0;    // times walked in this pass
+        ViewRect m_Gathered;     // the rectangle around all the paths to it bring
+        float m_fQueued = 0.0f;  // the distance it was last queued at
     };
     struct OpeningMark : Mark
     {
-        int8_t m_nFront = -1;   // the eye in front of the portal: 1, behind: 0, not asked yet: -1
-        bool m_bWalked = false; // looked through in this pass, for every path at once
+        int8_t m_nSeen = -1;      // the portal looked at: 1 seen ahead (m_Rect holds where), 0 not, -1 not yet
+        ViewRect m_Rect;
+        float m_fDistance = 0.0f; // from the eye to the portal's plane
     };
     MarkTable<CellMark> m_CellMarks;
     MarkTable<OpeningMark> m_OpeningMarks;
+    // The cells waiting to be walked (a heap, nearest first; an entry whose
+    // mark is no longer queued is passed over), the picture's axes and its
+    // whole rectangle for the pass under way, and scratch.
+    struct QueuedCell
+    {
+        float m_fDistance;
+        Cell* m_pCell;
+    };
+    std::vector<QueuedCell> m_GatherQueue;
+    XVector m_vPassLeft, m_vPassUp;
+    ViewRect m_WholeView;
+    Frustum m_RectView;
+    PointList m_RectCorners;
     VisibilityPass m_Pass = VisibilityPass::Designed;
-    XVector m_vPassForward;               // facing direction, taken at the outermost VisitCell
+    XVector m_vPassForward;               // facing direction, taken at the start of a pass
     mutable XEulerAngles m_RotatedAngles; // the angles m_Rotation was built from
     mutable XMatrix m_Rotation;
     mutable bool m_bRotationBuilt = false;

@@ -605,14 +605,15 @@ TEST(Traversal, AWideOpeningSeenAcrossFromCloseByShowsTheNextBox)
     }
 }
 
-TEST(Traversal, TheExactPassWalksACellAgainOnASecondPath)
+TEST(Traversal, TheExactPassWalksACellWithWhatEveryPathBringsToIt)
 {
     // Four boxes round a thin corner post, open to each other over nearly
     // whole walls:
     // 0 opens east into 1 and north into 3, and both open into 2, whose
     // north wall has a narrow door into 4. From 0 looking north-north-east,
     // the path through 1 reaches 2 first but sees only the far end of its
-    // north wall; the door is seen only along the path through 3.
+    // north wall; the door is seen only along the path through 3. The exact
+    // pass walks 2 with what both paths bring, after 3 (nearer the eye).
     BoxLevel boxes;
     boxes.AddCell("start", 0, 4, 0, 4, 0, 4);
     boxes.AddCell("east", 4, 8, 0, 4, 0, 4);
@@ -644,11 +645,14 @@ TEST(Traversal, TheExactPassWalksACellAgainOnASecondPath)
 
     camera->SetPass(VisibilityPass::Exact);
     camera->UpdateVisibility();
-    EXPECT_EQ(camera->m_VisitedCells, (std::vector<Cell*>{&cells[0], &cells[1], &cells[2], &cells[3], &cells[4]}));
+    EXPECT_EQ(camera->m_VisitedCells, (std::vector<Cell*>{&cells[0], &cells[1], &cells[3], &cells[2], &cells[4]}));
     EXPECT_TRUE(camera->HasVisibleObject(&point)) << "seen on the second path";
+    EXPECT_EQ(camera->GetCellWalks(), 5u) << "each cell walked once";
     Rules rules;
     rules.pass = VisibilityPass::Exact;
-    ExpectSameAsReference(*camera, Reference(*camera, rules), "exact");
+    const Reference literal(*camera, rules);
+    EXPECT_EQ(SortedCells(camera->m_VisitedCells), SortedCells(literal.visited)) << "as walking every path";
+    EXPECT_EQ(camera->m_VisibleObjects, literal.visible);
     UnlistObject(cells[2], &point);
 }
 
@@ -688,11 +692,22 @@ TEST(Traversal, MatchesTheLiteralPassOnRandomCameras)
                 objects.back()->GetPosition() = inside();
             }
         }
+        // The camera at a random point of a random cell, facing anywhere,
+        // and its pass run.
+        const auto placeAnywhere = [&](Camera& camera) {
+            const size_t index = size_t(random() % cells.size());
+            const XVector& lo = bounds[index].first;
+            const XVector& hi = bounds[index].second;
+            const XVector at = P(lo.x + (hi.x - lo.x) * (0.02f + 0.96f * unit(random)),
+                                 lo.y + (hi.y - lo.y) * (0.02f + 0.96f * unit(random)),
+                                 lo.z + (hi.z - lo.z) * (0.02f + 0.96f * unit(random)));
+            camera.PlaceAt(&cells[index], at, 360.0f * unit(random));
+            camera.UpdateVisibility();
+        };
 
         {
-            // The exact pass walks an opening with all of it in view, more
-            // than any one path: the test of the picture's rays below holds
-            // it to what is seen instead.
+            // The exact pass gathers more than any one path brings: the
+            // tests of the picture's rays hold it to what is seen instead.
             const VisibilityPass pass = VisibilityPass::Designed;
             fixture::CameraPtr camera = fixture::MakeCamera(&cells[0], bounds[0].first, 0.0f);
             camera->SetPass(pass);
@@ -701,14 +716,7 @@ TEST(Traversal, MatchesTheLiteralPassOnRandomCameras)
             size_t deepest = 0;
             for (int trial = 0; trial < 1500; ++trial)
             {
-                const size_t index = size_t(random() % cells.size());
-                const XVector& lo = bounds[index].first;
-                const XVector& hi = bounds[index].second;
-                const XVector at = P(lo.x + (hi.x - lo.x) * (0.02f + 0.96f * unit(random)),
-                                     lo.y + (hi.y - lo.y) * (0.02f + 0.96f * unit(random)),
-                                     lo.z + (hi.z - lo.z) * (0.02f + 0.96f * unit(random)));
-                camera->PlaceAt(&cells[index], at, 360.0f * unit(random));
-                camera->UpdateVisibility();
+                placeAnywhere(*camera);
 
                 const Reference expected(*camera, rules);
                 ExpectSameAsReference(*camera, expected,
@@ -720,6 +728,38 @@ TEST(Traversal, MatchesTheLiteralPassOnRandomCameras)
             }
             // The comparison means something only if some passes went deep.
             EXPECT_GE(deepest, 3u) << "level " << l;
+        }
+        {
+            // The exact pass lists every object whose centre a ray of the
+            // picture reaches, and has the literal pass's view points.
+            fixture::CameraPtr camera = fixture::MakeCamera(&cells[0], bounds[0].first, 0.0f);
+            camera->SetPass(VisibilityPass::Exact);
+            Rules rules;
+            rules.pass = VisibilityPass::Exact;
+            size_t seen = 0;
+            for (int trial = 0; trial < 600; ++trial)
+            {
+                placeAnywhere(*camera);
+                const std::string where = "level " + std::to_string(l) + ", exact pass, trial " + std::to_string(trial);
+                ASSERT_PRED_FORMAT2(SamePoints, g_PortalViewPoints, Reference(*camera, rules).viewPoints) << where;
+                Frustum view;
+                PointList nearRectangle;
+                view.FromCamera(nearRectangle, camera->m_vPosition, camera->GetForward(), camera->GetUp(),
+                                camera->GetAspect(), camera->m_fFov, camera->m_fNear);
+                for (const std::unique_ptr<SceneObject>& object : objects)
+                {
+                    const XVector centre = object->GetPosition();
+                    if (!view.Contains(centre))
+                        continue;
+                    const XVector ray = Normalise(centre - camera->m_vPosition);
+                    const float nearAlong = camera->m_fNear / Dot(ray, camera->GetForward());
+                    if (!Has(CellsAlongRay(camera->GetCell(), camera->m_vPosition, ray, nearAlong), object->GetCell()))
+                        continue;
+                    ++seen;
+                    ASSERT_TRUE(camera->HasVisibleObject(object.get())) << where;
+                }
+            }
+            EXPECT_GT(seen, 300u) << "level " << l;
         }
         for (Cell& cell : cells)
             cell.m_Objects.clear();
