@@ -826,11 +826,11 @@ TEST(Traversal, InAnOpenHallTheExactPassEntersNoMoreThanWalkingEveryPath)
 {
     // Cells open on all four sides: a far cell is reached on many paths, and
     // portal corners lie on the planes of earlier volumes. Nothing stands
-    // between the eye and an opening, so all of an opening inside the
-    // camera's volume is seen, and every ray the exact pass walks through it
-    // is one some path brings: it enters no cell that walking every path does
-    // not, with far fewer walks. (Walking every path widens a volume to a
-    // whole opening that an edge passes through, so it can enter more.)
+    // between the eye and an opening, so a rectangle the exact pass gathers
+    // for a cell holds little that is not seen there: it enters no cell that
+    // walking every path does not, with far fewer walks. (Walking every path
+    // widens a volume to a whole opening that an edge passes through, so it
+    // can enter more.)
     fixture::WindowSize window(600, 600);
     std::mt19937 random(20240612);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
@@ -856,7 +856,7 @@ TEST(Traversal, InAnOpenHallTheExactPassEntersNoMoreThanWalkingEveryPath)
             walks += camera->GetCellWalks();
             literalWalks += expected.walks;
         }
-        EXPECT_LT(walks, literalWalks) << "the exact pass walks through each opening once";
+        EXPECT_LT(walks, literalWalks) << "the exact pass walks a cell about once";
     }
 }
 
@@ -864,8 +864,8 @@ TEST(Traversal, AnOpenHallIsWalkedAFewTimesPerCellNotOncePerPath)
 {
     // From a corner looking along the diagonal the whole hall is in view, and
     // the paths to its far cells grow exponentially with its size. The exact
-    // pass walks a cell once for each opening the eye can see it through, of
-    // which a hall cell has at most two.
+    // pass walks a cell with what all of them bring, again only when a path
+    // found late brings more.
     fixture::WindowSize window(600, 600);
     Rules rules;
     rules.pass = VisibilityPass::Exact;
