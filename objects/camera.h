@@ -75,7 +75,8 @@ public:
     bool HasVisitedCell(Cell* cell) const;
     // How many times the last pass walked a cell (went through its objects
     // and portals), the camera's own cell included: once per entered cell in
-    // the designed pass, once per path followed in the exact pass.
+    // the designed pass; in the exact pass again when a path found late
+    // widened what a walked cell was brought.
     size_t GetCellWalks() const { return m_nCellWalks; }
 
     // Which pass UpdateVisibility runs; the designed pass unless set.
