@@ -1,6 +1,7 @@
 // Whether a face is convex (see faceshape.h).
 #include "tools/level/faceshape.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -50,4 +51,33 @@ ConcaveCornerFound ConcaveCorner(const std::vector<XVector>& outline, double tol
         }
     }
     return found;
+}
+
+double WallSlack(const XVector& a, const XVector& b, const XVector& c, double reach, double tolerance)
+{
+    // Each coordinate is within half a float step of the value meant, a
+    // step being 2^-23 of its size; the plane turns by about the moves
+    // over the two edges' lengths. Counted four times over.
+    const double size = std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(a.z), std::fabs(b.x), std::fabs(b.y),
+                                  std::fabs(b.z), std::fabs(c.x), std::fabs(c.y), std::fabs(c.z)});
+    const Vec ab = Minus(Of(b), Of(a)), bc = Minus(Of(c), Of(b));
+    const double abLength = std::sqrt(Dot(ab, ab)), bcLength = std::sqrt(Dot(bc, bc));
+    if (!(abLength > 0.0 && bcLength > 0.0))
+        return tolerance;
+    const double turn = 4.0 * std::ldexp(size, -24) * (1.0 / abLength + 1.0 / bcLength);
+    return tolerance + turn * reach;
+}
+
+double Reach(const std::vector<XVector>& points)
+{
+    if (points.empty())
+        return 0.0;
+    Vec low = Of(points[0]), high = low;
+    for (const XVector& v : points)
+    {
+        low = {std::min(low.x, double(v.x)), std::min(low.y, double(v.y)), std::min(low.z, double(v.z))};
+        high = {std::max(high.x, double(v.x)), std::max(high.y, double(v.y)), std::max(high.z, double(v.z))};
+    }
+    const Vec diagonal = Minus(high, low);
+    return std::sqrt(Dot(diagonal, diagonal));
 }

@@ -387,7 +387,7 @@ namespace
                 auto distance = [&](size_t i) { return plane.Distance(Vertex(r, corners[i])); };
                 const double slack =
                     WallSlack(record.m_Vertices[face.m_pIndices[0]], record.m_Vertices[face.m_pIndices[1]],
-                              record.m_Vertices[face.m_pIndices[2]], reach);
+                              record.m_Vertices[face.m_pIndices[2]], reach, kTolerance);
                 size_t lowAt = 0;
                 const double lowest = tree.Lowest(n.x, n.y, n.z, plane.m_fOffset, slack, distance, lowAt);
                 const double highest =
@@ -661,33 +661,6 @@ namespace
 std::string CellName(const LevelModel& model, size_t record)
 {
     return "cell " + std::to_string(record + 1) + " '" + PrintableText(model[record]->m_Name) + "'";
-}
-
-double WallSlack(const XVector& a, const XVector& b, const XVector& c, double reach)
-{
-    // Each coordinate is within half a float step of the value meant, a
-    // step being 2^-23 of its size; the plane turns by about the moves
-    // over the two edges' lengths. Counted four times over.
-    const double size = std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(a.z), std::fabs(b.x), std::fabs(b.y),
-                                  std::fabs(b.z), std::fabs(c.x), std::fabs(c.y), std::fabs(c.z)});
-    const double ab = Length(Point(b) - Point(a)), bc = Length(Point(c) - Point(b));
-    if (!(ab > 0.0 && bc > 0.0))
-        return kTolerance;
-    const double turn = 4.0 * std::ldexp(size, -24) * (1.0 / ab + 1.0 / bc);
-    return kTolerance + turn * reach;
-}
-
-double Reach(const std::vector<XVector>& points)
-{
-    if (points.empty())
-        return 0.0;
-    Point low(points[0]), high(points[0]);
-    for (const XVector& v : points)
-    {
-        low = Point(std::min(low.x, double(v.x)), std::min(low.y, double(v.y)), std::min(low.z, double(v.z)));
-        high = Point(std::max(high.x, double(v.x)), std::max(high.y, double(v.y)), std::max(high.z, double(v.z)));
-    }
-    return Length(high - low);
 }
 
 std::string Number(double value)

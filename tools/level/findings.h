@@ -57,17 +57,6 @@ struct CheckedLevel
     std::vector<bool> m_Incomplete;
 };
 
-// How far a corner of a cell may lie behind the plane of one of its walls,
-// taken from the wall's first three points a, b, c, before the check calls
-// the cell not convex. The tolerance, and more where the plane is known less
-// well than that: the file holds floats, and a wall a fraction of a unit wide
-// far from the origin has a plane that its corners' rounding turns, which
-// moves it by that turn times the reach (the cell's size) at its far side.
-double WallSlack(const XVector& a, const XVector& b, const XVector& c, double reach);
-
-// The length of the diagonal of the box around the points.
-double Reach(const std::vector<XVector>& points);
-
 // Appends the findings of every rule, record by record in file order.
 void FindFaults(const CheckedLevel& level, FindingList& findings);
 

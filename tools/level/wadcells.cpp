@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tools/level/findings.h"
+#include "tools/level/faceshape.h"
 #include "world/levelbuild.h"
 #include "world/levelfile.h"
 #include "world/portal.h"
@@ -30,6 +30,8 @@ namespace
     // line; and how many face orders are tried to start openings elsewhere.
     const float kCollinear = 1e-4f;
     const size_t kFaceOrdersTried = 64;
+    // What the level check takes for flat, in level units.
+    const double kCheckTolerance = 1e-3;
     // The eye above the start's floor, in level units.
     const float kEyeHeight = 3.0f;
 
@@ -418,7 +420,7 @@ namespace
             const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
             if (!(length > 0))
                 return false;
-            const double slack = WallSlack(a, b, c, reach);
+            const double slack = WallSlack(a, b, c, reach, kCheckTolerance);
             for (const XVector& v : record.m_Vertices)
             {
                 if ((nx * (double(v.x) - a.x) + ny * (double(v.y) - a.y) + nz * (double(v.z) - a.z)) / length < -slack)
