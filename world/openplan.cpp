@@ -281,9 +281,6 @@ namespace
         std::vector<std::pair<Point2, XVector>> m_Points;
     };
 
-    // The ring's corners as 3D points: closing point, repeated points and
-    // points on a straight side dropped, so that any three in a row span the
-    // plane. Empty when fewer than three corners are left.
     // Whether every point of the outline lies within the tolerance of the
     // plane of the three starting at start.
     bool FlatFrom(const PointList& outline, size_t start)
@@ -338,6 +335,9 @@ namespace
         std::rotate(outline.begin(), outline.begin() + std::ptrdiff_t(start), outline.end());
     }
 
+    // The ring's corners as 3D points: closing point, repeated points and
+    // points on a straight side dropped, so that any three in a row span the
+    // plane. Empty when fewer than three corners are left.
     PointList Corners(const Polygon2::ring_type& ring, const PlanePoints& points)
     {
         std::vector<Point2> p(ring.begin(), ring.end());
