@@ -588,6 +588,9 @@ void Camera::StartExactWalk()
         else
             m_WholeView.Join(corner);
     }
+    const float slope = std::max(std::fabs(m_WholeView.m_fLeft), std::fabs(m_WholeView.m_fRight));
+    const float rise = std::max(std::fabs(m_WholeView.m_fTop), std::fabs(m_WholeView.m_fBottom));
+    m_fCrossingShare = 0.9f / std::sqrt(1.0f + slope * slope + rise * rise);
 }
 
 bool Camera::PortalRect(const Portal& portal, float distance, ViewRect& rect) const
@@ -596,9 +599,7 @@ bool Camera::PortalRect(const Portal& portal, float distance, ViewRect& rect) co
     // crosses the portal's plane, distance away, at least this far ahead:
     // the part of the outline nearer than that holds none of the picture
     // and is cut away before the rest is taken down to the picture.
-    const float slope = std::max(std::fabs(m_WholeView.m_fLeft), std::fabs(m_WholeView.m_fRight));
-    const float rise = std::max(std::fabs(m_WholeView.m_fTop), std::fabs(m_WholeView.m_fBottom));
-    const float cut = 0.9f * distance / std::sqrt(1.0f + slope * slope + rise * rise);
+    const float cut = m_fCrossingShare * distance;
     if (!(cut > 0.0f))
         return false;
     bool bAny = false;
@@ -651,17 +652,15 @@ void Camera::GatherCell(Cell* cell, const ViewRect& rect, float distance)
         mark.m_bQueued = true;
         mark.m_fQueued = distance;
         m_GatherQueue.push_back({distance, cell});
-        std::push_heap(m_GatherQueue.begin(), m_GatherQueue.end(),
-                       [](const QueuedCell& a, const QueuedCell& b) { return a.m_fDistance > b.m_fDistance; });
+        std::push_heap(m_GatherQueue.begin(), m_GatherQueue.end(), QueuedCell::Farther());
     }
 }
 
 void Camera::WalkGathered()
 {
-    const auto farther = [](const QueuedCell& a, const QueuedCell& b) { return a.m_fDistance > b.m_fDistance; };
     while (!m_GatherQueue.empty())
     {
-        std::pop_heap(m_GatherQueue.begin(), m_GatherQueue.end(), farther);
+        std::pop_heap(m_GatherQueue.begin(), m_GatherQueue.end(), QueuedCell::Farther());
         Cell* cell = m_GatherQueue.back().m_pCell;
         m_GatherQueue.pop_back();
         CellMark& mark = m_CellMarks.Find(cell);

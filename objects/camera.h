@@ -220,10 +220,19 @@ private:
     {
         float m_fDistance;
         Cell* m_pCell;
+        // The heap's order: the nearest on top.
+        struct Farther
+        {
+            bool operator()(const QueuedCell& a, const QueuedCell& b) const { return a.m_fDistance > b.m_fDistance; }
+        };
     };
     std::vector<QueuedCell> m_GatherQueue;
     XVector m_vPassLeft, m_vPassUp;
     ViewRect m_WholeView;
+    // The least share of its distance from the eye at which a ray of the
+    // picture can cross a plane: the cosine of the picture's widest angle
+    // off ahead, and a tenth less.
+    float m_fCrossingShare = 0.0f;
     Frustum m_RectView;
     PointList m_RectCorners;
     VisibilityPass m_Pass = VisibilityPass::Designed;
