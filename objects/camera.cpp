@@ -32,6 +32,7 @@ void Camera::SetProjection(float fov, float nearDistance, float farDistance)
 {
     m_fFov = fov;
     m_fNear = nearDistance;
+    m_fFrameNear = nearDistance;
     m_fFar = farDistance;
 }
 
@@ -106,7 +107,7 @@ void Camera::ApplyView()
 
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(m_fFov, GetAspect(), m_fNear, m_fFar);
+    gluPerspective(m_fFov, GetAspect(), m_fFrameNear, m_fFar);
 
     // The controls turn only the yaw, so the pitch and roll angles are left
     // out of the view.
@@ -315,12 +316,99 @@ bool Camera::IsPast(const Portal& portal, float distance, const XVector& point)
     return distance < 0.0f && !(portal.m_pTwin && portal.m_pTwin->GetPlane().Distance(point) < 0.0f);
 }
 
+namespace
+{
+    // The nearest the near plane comes to the eye, however near a wall the
+    // camera stands: nearer, a 24-bit depth buffer could no longer tell
+    // faces a few hundredths apart at the far plane.
+    const float kLeastNear = 0.001f;
+    // Cells followed through openings within reach of the near rectangle.
+    const size_t kMostNearCells = 16;
+    // An eye this near the plane of an opening of its cell, inside its
+    // outline, stands in the opening: a hundredth of a unit is hundreds of
+    // float steps at the coordinates of the largest maps, where the eye's
+    // side of the plane and the outline's picture are no longer sure.
+    const float kStandsInOpening = 0.01f;
+
+    // Distance from point to a wall, in space (not to its plane): the point
+    // taken along the normal into the plane when that falls inside the
+    // outline, else the nearest point of its edges.
+    float DistanceToWall(const Cell& cell, const Polygon& wall, const XVector& point)
+    {
+        const float height = wall.m_Plane.Distance(point);
+        const XVector normal = wall.m_Plane.GetNormal();
+        const XVector onPlane = point - normal * height;
+        bool inside = true;
+        float nearest = INFINITY;
+        const size_t n = wall.m_Indices.size();
+        for (size_t i = 0; i < n; ++i)
+        {
+            const XVector& a = cell.m_Vertices[wall.m_Indices[i]];
+            const XVector& b = cell.m_Vertices[wall.m_Indices[i + 1 < n ? i + 1 : 0]];
+            const XVector edge = b - a;
+            // Counter-clockwise seen from the normal's side: inside lies to
+            // the left of every edge.
+            if (Dot(Cross(edge, onPlane - a), normal) < 0.0f)
+                inside = false;
+            const float span = Dot(edge, edge);
+            const float along = span > 0.0f ? std::min(std::max(Dot(point - a, edge) / span, 0.0f), 1.0f) : 0.0f;
+            nearest = std::min(nearest, Length(point - (a + edge * along)));
+        }
+        return inside ? std::fabs(height) : nearest;
+    }
+}
+
+float Camera::NearForPosition()
+{
+    // GL clips at the near plane, not at the eye: where a wall passes
+    // between the eye and the near plane, the picture shows what lies
+    // behind the wall (seen from there, the walls of the cells beyond face
+    // away and are not drawn). No walk through openings can reach that, so
+    // the near plane comes nearer instead, inside every wall: the picture's
+    // near rectangle lies within reach of the eye, and every wall of the
+    // camera's cell, and of the cells behind openings within that reach,
+    // must lie beyond it.
+    const float slope = std::tan(m_fFov * 0.5f * 3.14159265f / 180.0f);
+    const float aspect = GetAspect();
+    const float wide = slope * aspect;
+    const float cornerReach = std::sqrt(1.0f + slope * slope + wide * wide);
+    const float reach = m_fNear * cornerReach;
+
+    float nearest = INFINITY;
+    std::vector<const Cell*>& cells = m_NearCells;
+    cells.clear();
+    cells.push_back(m_pCell);
+    for (size_t i = 0; i < cells.size(); ++i)
+    {
+        const Cell& cell = *cells[i];
+        for (const Polygon& wall : cell.m_Polygons)
+        {
+            // A wall whose plane lies out of reach is out of reach.
+            if (std::fabs(wall.m_Plane.Distance(m_vPosition)) < reach)
+                nearest = std::min(nearest, DistanceToWall(cell, wall, m_vPosition));
+        }
+        for (const Portal* portal : cell.m_Portals)
+        {
+            const Cell* next = portal->GetLinkedCell();
+            if (!next || cells.size() >= kMostNearCells ||
+                std::find(cells.begin(), cells.end(), next) != cells.end())
+                continue;
+            if (std::fabs(portal->GetPlane().Distance(m_vPosition)) < reach)
+                cells.push_back(next);
+        }
+    }
+    if (!(nearest < reach))
+        return m_fNear;
+    return std::max(nearest / cornerReach, kLeastNear);
+}
+
 void Camera::UpdateVisibility()
 {
     g_PortalViewPoints.clear();
     UpdateCell();
+    m_fFrameNear = NearForPosition();
 
-    m_ViewFrustum.FromCamera(m_NearRectangle, m_vPosition, GetForward(), GetUp(), GetAspect(), m_fFov, m_fNear);
+    m_ViewFrustum.FromCamera(m_NearRectangle, m_vPosition, GetForward(), GetUp(), GetAspect(), m_fFov, m_fFrameNear);
 
     m_VisitedCells.clear();
     m_VisibleObjects.clear();
@@ -347,7 +435,14 @@ void Camera::UpdateVisibility()
             continue;
         m_ViewPoints.clear();
         portal->ViewThrough(m_vPosition, m_NearRectangle, m_ViewPoints, m_ViewFrustum, m_PortalView, m_Pass);
-        if (m_PortalView.GetPlaneCount() < kPolygonVolumePlanes)
+        // An eye standing in the opening, on its plane or a float's breadth
+        // off it, sees through it every ray that leaves the cell on that
+        // side: there the outline's picture is lost in rounding, and the
+        // exact pass takes the whole picture through the opening instead.
+        const float distance = portal->GetPlane().Distance(m_vPosition);
+        const bool inOpening =
+            m_Pass == VisibilityPass::Exact && distance < kStandsInOpening && portal->Surrounds(m_vPosition);
+        if (m_PortalView.GetPlaneCount() < kPolygonVolumePlanes && !inOpening)
             continue;
         g_PortalViewPoints.insert(g_PortalViewPoints.end(), m_ViewPoints.begin(), m_ViewPoints.end());
         // Each portal of the camera's own cell is looked through once, and
@@ -357,9 +452,8 @@ void Camera::UpdateVisibility()
             // The eye is inside the cell: ahead of every portal of it, but
             // in the gap before a twin, where all of the picture may lie
             // beyond.
-            const float distance = portal->GetPlane().Distance(m_vPosition);
             ViewRect rect;
-            if (!(distance > 0.0f && PortalRect(*portal, distance, rect)))
+            if (inOpening || !(distance > 0.0f && PortalRect(*portal, distance, rect)))
                 rect = m_WholeView;
             rect.Cut(m_WholeView);
             if (!rect.IsEmpty())
@@ -576,7 +670,8 @@ void Camera::StartExactWalk()
     m_vPassUp = GetUp();
     m_vPassLeft = Normalise(Cross(m_vPassUp, m_vPassForward));
     if (m_NearRectangle.empty())
-        m_ViewFrustum.FromCamera(m_NearRectangle, m_vPosition, m_vPassForward, m_vPassUp, GetAspect(), m_fFov, m_fNear);
+        m_ViewFrustum.FromCamera(m_NearRectangle, m_vPosition, m_vPassForward, m_vPassUp, GetAspect(), m_fFov,
+                                 m_fFrameNear);
     for (size_t i = 0; i < m_NearRectangle.size(); ++i)
     {
         const XVector ray = m_NearRectangle[i] - m_vPosition;
@@ -690,7 +785,7 @@ void Camera::WalkCellExact(Cell* cell, const ViewRect& rect)
         // The rectangle's volume, its corners on the near plane.
         m_RectCorners.clear();
         const auto corner = [this](float left, float up) {
-            return m_vPosition + (m_vPassForward + m_vPassLeft * left + m_vPassUp * up) * m_fNear;
+            return m_vPosition + (m_vPassForward + m_vPassLeft * left + m_vPassUp * up) * m_fFrameNear;
         };
         m_RectCorners.push_back(corner(rect.m_fLeft, rect.m_fTop));
         m_RectCorners.push_back(corner(rect.m_fRight, rect.m_fTop));

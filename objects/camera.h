@@ -79,6 +79,13 @@ public:
     // widened what a walked cell was brought.
     size_t GetCellWalks() const { return m_nCellWalks; }
 
+    // The near distance of the frame the last UpdateVisibility settled: the
+    // projection's own (m_fNear), or less where the camera stands nearer a
+    // wall than the corners of the picture's near rectangle reach, so that
+    // the near plane never cuts a wall (see camera.cpp). ApplyView and the
+    // pass both take it.
+    float GetFrameNear() const { return m_fFrameNear; }
+
     // Which pass UpdateVisibility runs; the designed pass unless set.
     void SetPass(VisibilityPass pass) { m_Pass = pass; }
     VisibilityPass GetPass() const { return m_Pass; }
@@ -104,6 +111,8 @@ private:
     // (inside its outline, within margin in front of it), kept in doorway;
     // null when there is none.
     const Plane* FindOpening(const XVector& point, float margin, Plane& doorway) const;
+    // The near distance for the camera where it stands now (GetFrameNear).
+    float NearForPosition();
     // Whether point keeps margin off every wall of the camera's cell, the
     // wall pieces around an opening it stands in aside.
     bool IsClearAt(const XVector& point, float margin) const;
@@ -233,6 +242,8 @@ private:
     // picture can cross a plane: the cosine of the picture's widest angle
     // off ahead, and a tenth less.
     float m_fCrossingShare = 0.0f;
+    float m_fFrameNear = 0.05f;
+    std::vector<const Cell*> m_NearCells; // scratch of NearForPosition
     Frustum m_RectView;
     PointList m_RectCorners;
     VisibilityPass m_Pass = VisibilityPass::Designed;

@@ -4,6 +4,13 @@
 // entered, the objects it lists, the view points of the first portals and
 // how many times it walked a cell must be what they were, bit for bit.
 //
+// Two kinds of camera were mended since the record was made, and their
+// results are left out (and counted): a camera nearer a wall than the
+// corners of the picture's near rectangle reach, whose near plane now comes
+// nearer so that it never cuts the wall, and an exact pass's camera that
+// stands in an opening of its cell, which now looks through it with the
+// whole picture.
+//
 // The record (recorded_passes.txt beside this file) holds one line per
 // level and camera: a digest of both passes' results, then the plane
 // distances and outlines classified that the two passes took (their work,
@@ -62,6 +69,7 @@ namespace
     // One recorded line: the results' digest and the work taken.
     struct Recorded
     {
+        bool m_bMended = false; // a kind of camera mended since the record was made
         uint64_t m_nResults = 0;
         uint64_t m_nPlaneDistances = 0;
         uint64_t m_nOutlinesClassified = 0;
@@ -190,6 +198,12 @@ namespace
                 camera.PlaceAt(&cell, at, yaw);
                 const PassCounters before = g_PassCounters;
                 camera.UpdateVisibility();
+                line.m_bMended = line.m_bMended || camera.GetFrameNear() < camera.m_fNear;
+                for (const Portal* portal : camera.GetCell()->m_Portals)
+                {
+                    line.m_bMended = line.m_bMended || (portal->GetPlane().Distance(camera.m_vPosition) < 0.01f &&
+                                                        portal->Surrounds(camera.m_vPosition));
+                }
                 line.m_nPlaneDistances += g_PassCounters.m_nPlaneDistances - before.m_nPlaneDistances;
                 line.m_nOutlinesClassified += g_PassCounters.m_nOutlinesClassified - before.m_nOutlinesClassified;
 
@@ -254,7 +268,7 @@ TEST(RecordedPasses, BothPassesGiveTheRecordedResultsOnRandomCameras)
     levels.push_back({"freedoom2-MAP12", 200});
     levels.push_back({"freedoom1-E1M1", 200});
 
-    size_t compared = 0, differing = 0, workDiffering = 0;
+    size_t compared = 0, mended = 0, differing = 0, workDiffering = 0;
     for (size_t l = 0; l < levels.size(); ++l)
     {
         const Level& level = levels[l];
@@ -293,6 +307,11 @@ TEST(RecordedPasses, BothPassesGiveTheRecordedResultsOnRandomCameras)
             }
             const auto found = record.find(Key(level.m_Name, c));
             ASSERT_NE(found, record.end()) << Key(level.m_Name, c) << " is not in the record";
+            if (line.m_bMended)
+            {
+                ++mended;
+                continue;
+            }
             ++compared;
             if (found->second.m_nResults != line.m_nResults)
             {
@@ -311,5 +330,9 @@ TEST(RecordedPasses, BothPassesGiveTheRecordedResultsOnRandomCameras)
     if (!recordTo)
     {
         EXPECT_EQ(differing, 0u) << "of " << compared << " cameras";
+        // Most cameras stand clear of both mends, and the mends do not hide
+        // every camera near a wall or an opening.
+        EXPECT_GT(compared, 10 * mended);
+        EXPECT_GT(mended, 0u);
     }
 }

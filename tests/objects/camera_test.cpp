@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -435,4 +436,49 @@ TEST(CameraDeathTest, VisitCellNeedsACell)
     fixture::Level level(fixture::Row(1));
     fixture::CameraPtr camera = fixture::MakeCamera(level.GetCell(0), P(0.5f, 0.5f, 0.5f), 0.0f);
     EXPECT_DEATH(camera->VisitCell(Frustum(), nullptr), "cell");
+}
+
+TEST(Camera, TheNearPlaneComesNearerWhereAWallWouldCutIt)
+{
+    // GL clips at the near plane, not at the eye: a wall between the two
+    // would vanish from the picture and show what lies behind it. In the
+    // open the near distance is the projection's; by a wall or in a corner,
+    // within reach of the picture's near rectangle, it comes nearer, so that
+    // every corner of that rectangle stays inside the cell.
+    fixture::WindowSize windowSize(600, 600);
+    fixture::Level level(fixture::Row(2));
+    Cell* cell = level.GetCell(0);
+    const struct
+    {
+        const char* m_szCase;
+        XVector m_vAt;
+        float m_fYaw;
+        bool m_bNearer;
+    } cases[] = {
+        {"in the open", P(0.5f, 0.5f, 0.5f), 30.0f, false},
+        {"a radius off a wall, facing along it", P(0.05f, 0.5f, 0.5f), 0.0f, true},
+        {"in a corner, facing into it", P(0.05f, 0.5f, 0.95f), 135.0f, true},
+        {"on the wall itself, facing away from it", P(0.0f, 0.5f, 0.5f), -90.0f, true},
+        {"well off the walls, facing the opening", P(0.5f, 0.5f, 0.2f), 0.0f, false},
+    };
+    for (const auto& c : cases)
+    {
+        fixture::CameraPtr camera = fixture::MakeCamera(cell, c.m_vAt, c.m_fYaw);
+        camera->UpdateVisibility();
+        const float nearDistance = camera->GetFrameNear();
+        EXPECT_EQ(nearDistance < camera->m_fNear, c.m_bNearer) << c.m_szCase << ": " << nearDistance;
+        EXPECT_GT(nearDistance, 0.0f) << c.m_szCase;
+        const XVector forward = camera->GetForward(), up = camera->GetUp(), right = Cross(forward, up);
+        const float slope = std::tan(camera->m_fFov / 360.0f * 3.14159265f);
+        for (float across : {-1.0f, 1.0f})
+        {
+            for (float upward : {-1.0f, 1.0f})
+            {
+                const XVector corner =
+                    camera->m_vPosition + (forward + right * (across * slope) + up * (upward * slope)) * nearDistance;
+                for (const Polygon& wall : cell->m_Polygons)
+                    EXPECT_GE(wall.m_Plane.Distance(corner), -1e-6f) << c.m_szCase;
+            }
+        }
+    }
 }

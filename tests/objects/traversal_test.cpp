@@ -131,7 +131,7 @@ namespace
             Frustum view;
             PointList nearRectangle;
             view.FromCamera(nearRectangle, camera.m_vPosition, camera.GetForward(), camera.GetUp(), camera.GetAspect(),
-                            camera.m_fFov, camera.m_fNear);
+                            camera.m_fFov, camera.GetFrameNear());
             Cell* own = camera.GetCell();
             for (SceneObject* object : own->m_Objects)
             {
@@ -199,7 +199,7 @@ namespace
                     continue;
                 const float along = ((ray.y < 0.0f ? 0.0f : 1.0f) - eye.y) / ray.y;
                 const float x = eye.x + ray.x * along, z = eye.z + ray.z * along;
-                if (along < camera.m_fNear || !(x >= 0.0f && x < size && z <= 1.0f && z > 1.0f - size))
+                if (along < camera.GetFrameNear() || !(x >= 0.0f && x < size && z <= 1.0f && z > 1.0f - size))
                     continue;
                 // 1 - z rounds up to the hall's size for a z just inside.
                 const size_t last = hall.m_nCount - 1;
@@ -305,8 +305,8 @@ namespace
                 const float across = (2.0f * (float(column) + 0.5f) / float(samples) - 1.0f) * width;
                 const float upward = (1.0f - 2.0f * (float(row) + 0.5f) / float(samples)) * height;
                 const XVector ray = Normalise(forward + right * across + up * upward);
-                // The near plane is at m_fNear along the facing direction.
-                const float nearAlong = camera.m_fNear / Dot(ray, forward);
+                // The near plane is at the frame's near distance along the facing direction.
+                const float nearAlong = camera.GetFrameNear() / Dot(ray, forward);
                 for (Cell* cell : CellsAlongRay(camera.GetCell(), camera.m_vPosition, ray, nearAlong))
                 {
                     if (std::find(cells.begin(), cells.end(), cell) == cells.end())
@@ -745,14 +745,14 @@ TEST(Traversal, MatchesTheLiteralPassOnRandomCameras)
                 Frustum view;
                 PointList nearRectangle;
                 view.FromCamera(nearRectangle, camera->m_vPosition, camera->GetForward(), camera->GetUp(),
-                                camera->GetAspect(), camera->m_fFov, camera->m_fNear);
+                                camera->GetAspect(), camera->m_fFov, camera->GetFrameNear());
                 for (const std::unique_ptr<SceneObject>& object : objects)
                 {
                     const XVector centre = object->GetPosition();
                     if (!view.Contains(centre))
                         continue;
                     const XVector ray = Normalise(centre - camera->m_vPosition);
-                    const float nearAlong = camera->m_fNear / Dot(ray, camera->GetForward());
+                    const float nearAlong = camera->GetFrameNear() / Dot(ray, camera->GetForward());
                     if (!Has(CellsAlongRay(camera->GetCell(), camera->m_vPosition, ray, nearAlong), object->GetCell()))
                         continue;
                     ++seen;

@@ -154,7 +154,8 @@ Vischeck::MissCause Vischeck::Checker::ExplainMiss(size_t cell, std::string* tex
     const XVector forward = camera.GetForward();
     Frustum view;
     PointList nearRectangle;
-    view.FromCamera(nearRectangle, eye, forward, camera.GetUp(), camera.GetAspect(), camera.m_fFov, camera.m_fNear);
+    view.FromCamera(nearRectangle, eye, forward, camera.GetUp(), camera.GetAspect(), camera.m_fFov,
+                      camera.GetFrameNear());
     char line[160];
     for (const Portal* portal : camera.m_pCell->m_Portals)
     {

@@ -28,10 +28,14 @@ namespace
         long m_nMissing = 0; // placements that missed a pixel
         Placement m_Worst;
         uint64_t m_nWorstMissed = 0;
+        long m_nKindCount[PLACEMENT_KINDS] = {};
+        uint64_t m_nKindMissed[PLACEMENT_KINDS] = {};
 
-        void Add(const Placement& placement, const Measure& measure)
+        void Add(const Placement& placement, PlacementKind kind, const Measure& measure)
         {
             ++m_nCount;
+            ++m_nKindCount[kind];
+            m_nKindMissed[kind] += measure.m_nMissed;
             m_fEntered += double(measure.m_nEntered);
             m_fVisible += double(measure.m_nVisible);
             m_fWasted += double(measure.m_nWasted);
@@ -91,11 +95,26 @@ namespace
         const double total = count * double(kWindowSize) * double(kWindowSize);
         // The designed pass's line is as it always was; another pass is named.
         std::printf("%s: %ld placements, %scells entered %.2f, cells visible %.2f, placements missing pixels %.2f%%, "
-                    "missed pixels %.4f%% (not from the grazing rule %.4f%%), wasted cells %.2f, worst ",
+                    "missed pixels %.4f%% (not from the grazing rule %.4f%%), wasted cells %.2f, ",
                     name.c_str(), totals.m_nCount, options.m_Pass == VisibilityPass::Designed ? "" : "exact pass, ",
                     totals.m_fEntered / count, totals.m_fVisible / count, 100.0 * double(totals.m_nMissing) / count,
                     100.0 * double(totals.m_nMissed) / total, 100.0 * double(totals.m_nUnexplained) / total,
                     totals.m_fWasted / count);
+        // Where the placements stood, each kind with its share of the
+        // pixels missed; --at is a placement of no kind.
+        if (!options.m_bAt)
+        {
+            std::printf("placements");
+            for (int kind = 0; kind < PLACEMENT_KINDS; ++kind)
+            {
+                const double pixels = double(totals.m_nKindCount[kind]) * double(kWindowSize) * double(kWindowSize);
+                std::printf("%s %s %ld (%.4f%% missed)", kind == 0 ? "" : ",", PlacementKindName(PlacementKind(kind)),
+                            totals.m_nKindCount[kind],
+                            pixels > 0.0 ? 100.0 * double(totals.m_nKindMissed[kind]) / pixels : 0.0);
+            }
+            std::printf(", ");
+        }
+        std::printf("worst ");
         if (totals.m_nWorstMissed > 0)
         {
             const Placement& worst = totals.m_Worst;
@@ -200,14 +219,15 @@ bool Vischeck::CheckLevel(const Options& options, const std::string& name, std::
     for (long n = 0; n < count; ++n)
     {
         Placement placement = options.m_At;
-        if (!options.m_bAt && !placements.Next(placement))
+        PlacementKind kind = PLACED_OPEN;
+        if (!options.m_bAt && !placements.Next(placement, kind))
         {
             std::fprintf(stderr, "%s: %s: no cell has room for the eye %.1f above its floor and %.1f off its walls\n",
                          kProgram, name.c_str(), double(Placements::kEyeHeight), double(kClearance));
             return false;
         }
         const Measure measure = checker.Run(placement);
-        totals.Add(placement, measure);
+        totals.Add(placement, kind, measure);
         if (options.m_bList && (measure.m_nMissed > 0 || options.m_bAt))
             PrintPlacement(name, placement, measure, checker);
     }
