@@ -4,6 +4,7 @@
 #include "app/shell.h"
 
 #include "app/framestep.h"
+#include "app/levellook.h"
 #include "app/options.h"
 #include "app/start.h"
 #include "librenderer/renderer.h"
@@ -15,6 +16,7 @@
 #include "objects/viewer.h"
 #include "world/cell.h"
 #include "world/levelbuild.h"
+#include "world/levelfile.h"
 
 #include <GL/gl.h>
 #include <GL/glut.h>
@@ -38,6 +40,11 @@ ShellOptions g_Options;
 namespace
 {
     StartPlace s_Start;
+    // An imported level's overview: the ball round the whole level, and the
+    // frame the overview holds while it is shown (none while it is not).
+    Ball s_LevelBall;
+    Ball s_OverviewFrame;
+    bool s_bOverviewFramed = false;
 
     // Puts the camera at the start, facing the start's way, in its cell.
     void PlaceAtStart(Camera& camera)
@@ -46,12 +53,15 @@ namespace
         camera.PlaceAt(cell, s_Start.m_vPosition, s_Start.m_fYaw);
     }
 
-    void DrawCameraMarker(Camera& camera)
+    // An overview that stands far off draws the marker larger (scale).
+    void DrawCameraMarker(Camera& camera, float scale)
     {
         const XVector& position = camera.GetPosition();
         const XVector forward = camera.GetForward();
         glPushMatrix();
         glTranslatef(position.x, position.y, position.z);
+        if (scale != 1.0f)
+            glScalef(scale, scale, scale);
         glDisable(GL_LIGHTING);
         glBegin(GL_LINES);
         glVertex3f(0.0f, 0.0f, 0.0f);
@@ -171,6 +181,8 @@ bool InitApplication()
     const std::string level = g_Options.m_LevelFile.empty() ? g_szLevelFile : g_Options.m_LevelFile;
     if (!LoadLevel(level.c_str(), g_Cells, &std::cout))
         return false;
+    g_LevelLook = IsImportedLevel(level.c_str()) ? LevelLook::Imported : LevelLook::Designed;
+    s_LevelBall = BoundLevel(g_Cells);
     const std::string unlinked = UnlinkedOpeningsNote(level, CountUnlinkedOpenings(g_Cells));
     if (!unlinked.empty())
     {
@@ -246,14 +258,64 @@ void DrawAllCells()
     }
 }
 
+namespace
+{
+    // The imported look's overview, framed on what the pass entered (eased
+    // after its first frame); answers the camera marker's scale.
+    float ApplyImportedOverview(Camera& camera)
+    {
+        using namespace ImportedLook;
+        const Ball entered = BoundCells(camera.m_VisitedCells, camera.GetPosition());
+        s_OverviewFrame = s_bOverviewFramed ? Follow(s_OverviewFrame, entered, g_fFrameTime) : entered;
+        s_bOverviewFramed = true;
+        const OverviewView view = FrameOverview(s_OverviewFrame, s_LevelBall, g_fZoom, g_fPanX, g_fPanY);
+        ApplyOverview(view, g_fRotX, g_fRotY, g_fPanX, g_fPanY, camera.GetAspect());
+        return view.m_fMarkerScale;
+    }
+
+    // The imported look's overview shows the entered cells warm; with every
+    // cell drawn, the others dimmer.
+    void DrawImportedOverviewCells(Camera& camera)
+    {
+        using namespace ImportedLook;
+        SetDiffuse(kEnteredDiffuse);
+        if (g_bDrawAllCells)
+        {
+            // Drawn again at the same depth, the entered cells keep their
+            // colour: the depth test passes only nearer points.
+            for (const Cell* cell : camera.m_VisitedCells)
+                cell->Draw();
+            SetDiffuse(kOtherDiffuse);
+            DrawAllCells();
+        }
+        else
+        {
+            camera.DrawVisible();
+        }
+        SetDiffuse(kDefaultDiffuse);
+    }
+}
+
 void Display()
 {
     Camera* camera = GetMainCamera();
+    const bool imported = g_LevelLook == LevelLook::Imported;
+    const bool importedOverview = imported && g_bMayaCamera && camera;
 
     GetRenderer()->Clear();
     glLoadIdentity();
 
-    if (g_bMayaCamera)
+    // Given before the view, the imported look's light stays at the eye.
+    if (imported)
+        ImportedLook::LightFromEye(!g_bMayaCamera);
+    s_bOverviewFramed = s_bOverviewFramed && importedOverview;
+
+    float markerScale = 1.0f;
+    if (importedOverview)
+    {
+        markerScale = ApplyImportedOverview(*camera);
+    }
+    else if (g_bMayaCamera)
     {
         glTranslatef(0.0f, 0.0f, -g_fZoom);
         glTranslatef(g_fPanX, g_fPanY, 0.0f);
@@ -266,14 +328,19 @@ void Display()
     }
 
     // Given after the view, so the light stays fixed in the level.
-    glLightfv(GL_LIGHT0, GL_POSITION, Viewer::kLightPosition);
+    if (!imported)
+        glLightfv(GL_LIGHT0, GL_POSITION, Viewer::kLightPosition);
     glEnable(GL_LIGHTING);
     glEnable(GL_LIGHT0);
 
     if (g_bMayaCamera && camera)
-        DrawCameraMarker(*camera);
+        DrawCameraMarker(*camera, markerScale);
+    if (importedOverview)
+        ImportedLook::DrawViewWedge(*camera);
 
-    if (g_bDrawAllCells)
+    if (importedOverview)
+        DrawImportedOverviewCells(*camera);
+    else if (g_bDrawAllCells)
         DrawAllCells();
     else if (camera)
         camera->DrawVisible();

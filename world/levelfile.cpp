@@ -448,3 +448,19 @@ void WriteMeshRecord(std::ostream& out, const MeshRecord& record)
     }
     out << text.str();
 }
+
+bool IsImportedLevel(std::istream& in)
+{
+    static const char kTitle[] = "# Quorlin level model:";
+    std::string line;
+    char c;
+    while (line.size() < kMostTitleBytes && in.get(c) && c != '\n')
+        line += c;
+    return line.compare(0, sizeof kTitle - 1, kTitle) == 0 && line.find(" imported") != std::string::npos;
+}
+
+bool IsImportedLevel(const char* fileName)
+{
+    std::ifstream in(fileName, std::ios::binary);
+    return in && IsImportedLevel(in);
+}

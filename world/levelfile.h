@@ -15,6 +15,7 @@
 // trust from the file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <memory>
@@ -104,6 +105,15 @@ bool ReadLevelModel(const char* fileName, LevelModel& model, std::string& error)
 // cannot be read to its end.
 bool ReadLevelModel(std::istream& in, const std::string& fileName, LevelModel& model, std::string& error,
                     LevelReadObserver* pObserver = nullptr);
+
+// Whether the text's first line is the title quorlin-level's imports write,
+// "# Quorlin level model: ..." saying "imported" (a WAD map or an OBJ file):
+// the format itself passes over that line, but the test bed lights and
+// frames an imported level its own way. Reads at most the first
+// kMostTitleBytes bytes; an unreadable or empty text is no import.
+constexpr size_t kMostTitleBytes = 512;
+bool IsImportedLevel(std::istream& in);
+bool IsImportedLevel(const char* fileName);
 
 // Writes one mesh record in the form ReadMesh reads back: numbers in the
 // classic locale with enough digits that every float reads back exactly, no

@@ -4,6 +4,7 @@
 #include "app/shell.h"
 
 #include "app/framestep.h"
+#include "app/levellook.h"
 #include "app/options.h"
 #include "glrecord.h"
 #include "librenderer/renderer.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -449,6 +451,119 @@ TEST_F(ShellTest, DisplayInFirstPersonAppliesTheCameraView)
     EXPECT_EQ(FindRun(calls, view), 0);
     EXPECT_TRUE(Contains(calls, Call("glTranslatef", {5, -3, -5})));
     EXPECT_EQ(glrecord::Count("glutSolidSphere"), 0) << "no camera marker in the first-person view";
+}
+
+// An imported level is lit from the eye: light 0 is given before the view,
+// at the eye, fading with distance in the first-person view and not in the
+// overview, over a raised ambient light; the fixed light is not given.
+TEST_F(ShellTest, AnImportedLevelIsLitFromTheEye)
+{
+    g_LevelLook = LevelLook::Imported;
+    UpdateAllCameras();
+    using glrecord::Call;
+    using namespace ImportedLook;
+    for (const bool overview : {false, true})
+    {
+        g_bMayaCamera = overview;
+        glrecord::Reset();
+        Display();
+        const std::vector<std::string> calls = glrecord::Texts();
+        const float bright = overview ? 1.0f : kNearLight;
+        const std::vector<std::string> light = {
+            Call("glClear", {GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT}),
+            Call("glLoadIdentity"),
+            Call("glLightModelfv", {GL_LIGHT_MODEL_AMBIENT, kAmbient, kAmbient, kAmbient, 1}),
+            Call("glLightfv", {GL_LIGHT0, GL_DIFFUSE, bright, bright, bright, 1}),
+            Call("glLightfv", {GL_LIGHT0, GL_POSITION, 0, 0, 0, 1}),
+            Call("glLightf", {GL_LIGHT0, GL_LINEAR_ATTENUATION, overview ? 0.0f : 1.0f / kFadeDistance}),
+        };
+        EXPECT_EQ(FindRun(calls, light), 0) << "overview " << overview;
+        EXPECT_FALSE(Contains(calls, Call("glLightfv", {GL_LIGHT0, GL_POSITION, 5, 2, 5, 1})));
+        EXPECT_TRUE(Contains(calls, Call("glEnable", {GL_LIGHT0})));
+    }
+    g_LevelLook = LevelLook::Designed;
+}
+
+// An imported level's overview looks straight down on the cells the pass
+// entered, from far enough to hold them in the picture, with a projection
+// that holds the whole level; the camera marker grows with the distance, its
+// view is drawn out to its far plane, and the entered cells are drawn warm,
+// before every other cell when all are drawn.
+TEST_F(ShellTest, AnImportedLevelsOverviewIsFramedOnTheEnteredCells)
+{
+    g_LevelLook = LevelLook::Imported;
+    g_bMayaCamera = true;
+    g_fZoom = ImportedLook::kZoomStart;
+    g_fPanX = g_fPanY = g_fRotX = g_fRotY = 0.0f;
+    UpdateAllCameras();
+    Camera* camera = GetMainCamera();
+    ASSERT_EQ(camera->m_VisitedCells, std::vector<Cell*>{&g_Cells[0]}) << "facing north, the west box alone";
+    using glrecord::Call;
+    using namespace ImportedLook;
+
+    for (const bool all : {false, true})
+    {
+        g_bDrawAllCells = all;
+        glrecord::Reset();
+        Display();
+        const std::vector<GLCall>& recorded = glrecord::Calls();
+        const std::vector<std::string> calls = glrecord::Texts();
+
+        // The west box: 10 x 6 x 10 about (-5, 3, 5), the camera at its middle.
+        const float radius = std::sqrt(10.0f * 10.0f + 6.0f * 6.0f + 10.0f * 10.0f) / 2.0f;
+        const auto perspective = std::find_if(recorded.begin(), recorded.end(),
+                                              [](const GLCall& c) { return c.name == "gluPerspective"; });
+        ASSERT_NE(perspective, recorded.end());
+        const double distance = radius / std::sin(22.5 * M_PI / 180.0);
+        EXPECT_EQ(perspective->args[0], 45.0);
+        EXPECT_NEAR(perspective->args[1], 1.0, 1e-6);
+        // Every corner of the level lies between the near and far planes:
+        // the level's corners lie within 10.6 of the middle of the west box.
+        EXPECT_GT(perspective->args[2], 0.0);
+        EXPECT_LE(perspective->args[2], distance - 10.6);
+        EXPECT_GE(perspective->args[3], distance + 10.6);
+
+        const std::vector<std::string> view = {
+            Call("glMatrixMode", {GL_MODELVIEW}),
+            Call("glLoadIdentity"),
+            Call("glTranslatef", {0, 0, -float(distance)}),
+            Call("glTranslatef", {0, 0, 0}),
+            Call("glRotatef", {90, 1, 0, 0}),
+            Call("glRotatef", {0, 0, 1, 0}),
+            Call("glTranslatef", {5, -3, -5}),
+            Call("glEnable", {GL_LIGHTING}),
+            Call("glEnable", {GL_LIGHT0}),
+            Call("glPushMatrix"),
+            Call("glTranslatef", {-5, 3, 5}),
+            Call("glScalef", {float(distance) / 5, float(distance) / 5, float(distance) / 5}),
+        };
+        EXPECT_GE(FindRun(calls, view), 0) << "all cells " << all;
+        // The view's four edges and its far rectangle reach its far plane,
+        // 50 north of the camera: each of the four corners three times.
+        EXPECT_EQ(std::count_if(recorded.begin(), recorded.end(),
+                                [](const GLCall& c) {
+                                    return c.name == "glVertex3f" && std::fabs(c.args[2] + 45.0) < 1e-4;
+                                }),
+                  12);
+        const std::string warm = Call("glMaterialfv", {GL_FRONT_AND_BACK, GL_DIFFUSE, kEnteredDiffuse[0],
+                                                      kEnteredDiffuse[1], kEnteredDiffuse[2], 1});
+        const std::string grey = Call("glMaterialfv", {GL_FRONT_AND_BACK, GL_DIFFUSE, kOtherDiffuse[0],
+                                                      kOtherDiffuse[1], kOtherDiffuse[2], 1});
+        const std::string plain = Call("glMaterialfv", {GL_FRONT_AND_BACK, GL_DIFFUSE, 0.8f, 0.8f, 0.8f, 1});
+        const auto at = [&](const std::string& text) {
+            return int(std::find(calls.begin(), calls.end(), text) - calls.begin());
+        };
+        const auto polygons = std::count_if(recorded.begin(), recorded.end(), [](const GLCall& c) {
+            return c.name == "glBegin" && c.args[0] == GL_POLYGON;
+        });
+        ASSERT_LT(at(warm), at(plain));
+        EXPECT_EQ(polygons, all ? 2 * 5 + 5 : 5) << "the west box's five walls, again among every cell's";
+        EXPECT_EQ(Contains(calls, grey), all);
+        EXPECT_EQ(calls.back(), Call("glutSwapBuffers"));
+    }
+    g_bDrawAllCells = false;
+    g_fZoom = 5.0f;
+    g_LevelLook = LevelLook::Designed;
 }
 
 TEST_F(ShellTest, FirstRightClickReplaysFromWhereTheRecordingStarted)

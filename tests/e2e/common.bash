@@ -64,3 +64,14 @@ wait_file_settled() {
     done
     return 1
 }
+
+# Imports map NAME of the installed freedoom2.wad (tools/scripts/deps.sh
+# installs it) to FILE, and sets START to the --start the import printed.
+import_freedoom_map() {
+    local wad=/usr/share/games/doom/freedoom2.wad name=$1 file=$2
+    [ -r "$wad" ] || fail "$wad is missing: tools/scripts/deps.sh installs the freedoom package"
+    "$BUILD_DIR/quorlin-level" import "$wad" --map "$name" >"$file" 2>"$WORK/import.txt" ||
+        fail "the import of $name failed: $(head -n 1 "$WORK/import.txt")"
+    START=$(grep -o -- '--start [^ ]* [^ ]* [^ ]* [^ ]*$' "$WORK/import.txt")
+    [ -n "$START" ] || fail "the import printed no --start: $(head -n 1 "$WORK/import.txt")"
+}

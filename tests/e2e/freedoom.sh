@@ -6,15 +6,10 @@
 set -uo pipefail
 source "$(dirname "$0")/common.bash" "$1" "$2" freedoom
 
-WAD=/usr/share/games/doom/freedoom2.wad
-[ -r "$WAD" ] || fail "$WAD is missing: tools/scripts/deps.sh installs the freedoom package"
-"$BUILD_DIR/quorlin-level" import "$WAD" --map MAP01 >"$WORK/map01.mod" 2>"$WORK/import.txt" ||
-    fail "the import of MAP01 failed: $(head -n 1 "$WORK/import.txt")"
-start=$(grep -o -- '--start [^ ]* [^ ]* [^ ]* [^ ]*$' "$WORK/import.txt")
-[ -n "$start" ] || fail "the import printed no --start: $(head -n 1 "$WORK/import.txt")"
+import_freedoom_map MAP01 "$WORK/map01.mod"
 
 # shellcheck disable=SC2086
-start_program "$WORK/map01.mod" $start
+start_program "$WORK/map01.mod" $START
 # The first frames come once the level is built; the head-up line shows then.
 for i in $(seq 1 50); do
     sleep 0.2

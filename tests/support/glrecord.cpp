@@ -133,6 +133,12 @@ void glLightfv(GLenum light, GLenum pname, const GLfloat* params)
     const int count = pname == GL_SPOT_DIRECTION ? 3 : 4;
     AppendValues(Record("glLightfv", {double(light), double(pname)}), params, count);
 }
+void glLightModelfv(GLenum pname, const GLfloat* params)
+{
+    // Two-sided lighting and the viewer's place take one value, the ambient colour four.
+    const int count = pname == GL_LIGHT_MODEL_AMBIENT ? 4 : 1;
+    AppendValues(Record("glLightModelfv", {double(pname)}), params, count);
+}
 void glMaterialf(GLenum face, GLenum pname, GLfloat param)
 {
     Record("glMaterialf", {double(face), double(pname), param});

@@ -243,3 +243,31 @@ TEST(LevelFile, EveryTruncationAndTokenSwapIsHandled)
         }
     }
 }
+
+// The first line tells an imported level from one made here; only a title
+// line that says so counts, and a file of one endless line is read no
+// further than a title can be long.
+TEST(LevelFile, TheTitleLineTellsAnImportedLevel)
+{
+    const struct
+    {
+        std::string text;
+        bool imported;
+    } cases[] = {
+        {"# Quorlin level model: 5891 cells, map 'MAP12' of a WAD imported by quorlin-level.\nMESH a\n", true},
+        {"# Quorlin level model: 3 cells, imported from OBJ by quorlin-level.\r\nMESH a\n", true},
+        {"# Quorlin level model: 16 cells, made by levelgen.\n# imported \n", false},
+        {"# Quorlin level model: 2 cells, imported", true},
+        {"MESH imported \n# Quorlin level model: 1 cells, imported from OBJ\n", false},
+        {" # Quorlin level model: 1 cells, imported from OBJ\n", false},
+        {"", false},
+        {"# Quorlin level model:" + std::string(kMostTitleBytes, 'x') + " imported \n", false},
+    };
+    for (const auto& c : cases)
+    {
+        std::istringstream in(c.text);
+        EXPECT_EQ(c.imported, IsImportedLevel(in)) << c.text.substr(0, 80);
+        EXPECT_LE(in.tellg(), std::streamoff(kMostTitleBytes + 1)) << "read past the title";
+    }
+    EXPECT_FALSE(IsImportedLevel("no such folder/level.mod"));
+}
