@@ -25,6 +25,9 @@ BUILD_DIR=$(realpath "$1")
 SOURCE_DIR=$(realpath "$2")
 SCRATCH=$(mktemp -d)
 trap 'rm -rf "$SCRATCH"' EXIT
+# Under the sanitizers LeakSanitizer lists the suppressions it used (libglbsp's
+# blocks, in a WAD import) on standard error: the leak checks stay, the list goes.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0"
 
 FAILURES=0
 BLOCKS=0
