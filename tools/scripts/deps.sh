@@ -1,6 +1,7 @@
 # Installs the system packages that run.sh, test.sh and fuzz.sh need, when any
 # of them is missing. Sourced by those three. Tools that no script runs name
-# their own packages in the README (plotframes.py, format.sh).
+# their own packages in docs/ (plotframes.py in benchmarks.md, format.sh in
+# layout.md).
 #   build: compiler, CMake, pkg-config (finds Lua), the libraries linked, and
 #     Boost's headers (libboost-dev: Boost.Geometry for the level build),
 #     and CGAL's (libcgal-dev, header-only: the OBJ import cuts faces that
@@ -14,7 +15,8 @@
 #     SVG only through rsvg-convert (librsvg2-bin), which --no-install-recommends
 #     does not bring
 #   WAD maps: libglbsp-dev (the GL nodes quorlin-level import builds), and
-#     freedoom, free WAD maps to try the import on (no test reads them)
+#     freedoom, free WAD maps to try the import on (the WAD tests, the
+#     end-to-end test and the docs' examples import some of its maps)
 #   fuzz targets: clang 14 with libFuzzer and the sanitizers' runtimes
 # Every program a test or script calls is installed here, or comes with every
 # Debian root (Priority required): bash, dash (/bin/sh of std::system),
