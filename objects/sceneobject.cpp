@@ -1,5 +1,5 @@
 // Scene objects: cell registration and unlisting, frustum tests by type,
-// visibility as the cameras last saw it, and the sphere's drawing.
+// visibility as the viewers last saw it, and the sphere's drawing.
 #include "objects/sceneobject.h"
 
 #include <GL/glut.h>
@@ -8,8 +8,7 @@
 #include <cassert>
 #include <functional>
 
-#include "libportals/frustum.h"
-#include "objects/camera.h"
+#include "libpasses/visibleset.h"
 #include "world/cell.h"
 
 SceneObject::SceneObject(Cell* cell) : m_pCell(cell)
@@ -22,11 +21,11 @@ SceneObject::SceneObject(Cell* cell) : m_pCell(cell)
 
 SceneObject::~SceneObject()
 {
-    // A dying camera has already left the camera list (its registry base is
-    // destroyed before this one), so only live cameras are touched here.
-    for (Camera* camera : PointerRegistry<Camera>::ms_Pointers)
+    // A dying camera's own visible set has already gone (a member dies
+    // before the bases), so only live sets are touched here.
+    for (VisibleSet* set : PointerRegistry<VisibleSet>::ms_Pointers)
     {
-        std::vector<SceneObject*>& visible = camera->m_VisibleObjects;
+        std::vector<SceneObject*>& visible = set->m_Objects;
         visible.erase(std::remove(visible.begin(), visible.end(), this), visible.end());
     }
 }
@@ -37,24 +36,11 @@ void UnlistObject(Cell& home, SceneObject* object)
     objects.erase(std::remove(objects.begin(), objects.end(), object), objects.end());
 }
 
-bool SceneObject::IsInFrustum(const Frustum& frustum) const
-{
-    switch (m_nType)
-    {
-    case OBJ_SPHERE:
-        return frustum.ContainsSphere(m_vPosition, m_fRadius);
-    case OBJ_POINT:
-        return frustum.Contains(m_vPosition);
-    default:
-        return false;
-    }
-}
-
 bool SceneObject::IsVisible()
 {
-    for (Camera* camera : PointerRegistry<Camera>::ms_Pointers)
+    for (const VisibleSet* set : PointerRegistry<VisibleSet>::ms_Pointers)
     {
-        if (camera->HasVisibleObject(this))
+        if (set->HasObject(this))
             return true;
     }
     return false;

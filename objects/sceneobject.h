@@ -13,9 +13,9 @@
 
 #include "libcomponents/node.h"
 #include "libmath/vector.h"
+#include "libportals/frustum.h"
 
 class Cell;
-class Frustum;
 
 // Values of SceneObject::m_nType.
 enum ObjectType
@@ -38,23 +38,36 @@ public:
     // Registers the object in cell's object list; the cell must be live.
     explicit SceneObject(Cell* cell);
     // Leaves the cell's list to whoever deletes the object, but withdraws the
-    // object from every camera's visible list so no camera keeps a dangling
-    // pointer until its next visibility pass.
+    // object from every visible set (every camera's among them) so no viewer
+    // keeps a dangling pointer until its next visibility pass.
     ~SceneObject() override;
 
     SceneObject(const SceneObject&) = delete;
     SceneObject& operator=(const SceneObject&) = delete;
 
     // Spheres test their bounding sphere, point objects their position; any
-    // other type (the camera among them) is never inside.
-    bool IsInFrustum(const Frustum& frustum) const;
+    // other type (the camera among them) is never inside. Inline: the
+    // visibility passes ask it of every object in every cell they walk.
+    bool IsInFrustum(const Frustum& frustum) const
+    {
+        switch (m_nType)
+        {
+        case OBJ_SPHERE:
+            return frustum.ContainsSphere(m_vPosition, m_fRadius);
+        case OBJ_POINT:
+            return frustum.Contains(m_vPosition);
+        default:
+            return false;
+        }
+    }
 
     int32_t& GetObjectType() { return m_nType; }
     XVector& GetPosition() { return m_vPosition; }
     Cell* GetCell() const { return m_pCell; }
     void SetRadius(float radius) { m_fRadius = radius; }
 
-    // True when some camera listed the object in its last visibility pass.
+    // True when some camera (some visible set) listed the object in its last
+    // visibility pass.
     bool IsVisible() override;
     int32_t GetType() override;
 
