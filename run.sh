@@ -23,6 +23,10 @@ done
 source tools/scripts/deps.sh
 quorlin_install_deps
 
+# The first four bytes of a file, NUL bytes dropped: bash would drop them
+# with a warning of its own before the line that says what is wrong.
+magic() { head -c 4 "$1" | tr -d '\0'; }
+
 # FILE --map NAME names a map of a WAD file.
 WAD=""
 if [ "${#ARGS[@]}" -ge 2 ] && [ "${ARGS[1]}" = "--map" ]; then
@@ -35,13 +39,13 @@ if [ "${#ARGS[@]}" -ge 2 ] && [ "${ARGS[1]}" = "--map" ]; then
         echo "run.sh: $WAD: no such file, or it cannot be read" >&2
         exit 2
     fi
-    if [[ "$(head -c 4 "$WAD")" != [IP]WAD ]]; then
+    if [[ "$(magic "$WAD")" != [IP]WAD ]]; then
         echo "run.sh: $WAD is not a WAD file (it does not start with IWAD or PWAD)" >&2
         exit 2
     fi
     MAP=${ARGS[2]}
     ARGS=(${ARGS[@]+"${ARGS[@]:3}"})
-elif [ "${#ARGS[@]}" -ge 1 ] && [ -f "${ARGS[0]}" ] && [[ "$(head -c 4 "${ARGS[0]}")" == [IP]WAD ]]; then
+elif [ "${#ARGS[@]}" -ge 1 ] && [ -f "${ARGS[0]}" ] && [[ "$(magic "${ARGS[0]}")" == [IP]WAD ]]; then
     echo "run.sh: ${ARGS[0]} is a WAD file: name one of its maps with --map NAME" \
         "(quorlin-level import FILE.wad --list names them)" >&2
     exit 2

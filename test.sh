@@ -4,9 +4,37 @@
 # second time under AddressSanitizer and UndefinedBehaviorSanitizer and runs
 # them; last, runs the fuzz targets' seed and regression inputs through the
 # targets (built with clang, libFuzzer and both sanitizers; ./fuzz.sh fuzzes
-# them). Exits non-zero on any failure.
+# them). Exits non-zero on any failure, and when a process it started is
+# still running at its end.
 set -euo pipefail
 cd "$(dirname "$0")"
+
+# Every process the run starts carries this mark in its environment, and
+# none may be left when it ends, whatever ended it: an X server or a program
+# that a test left behind is named, stopped and fails the run. Processes
+# that are not this run's do not carry the mark.
+export QUORLIN_TEST_RUN="$$-$(date +%s%N)"
+left_running() {
+    local mark=$QUORLIN_TEST_RUN
+    # The search's own processes do not carry the mark.
+    export -n QUORLIN_TEST_RUN
+    grep -lsxzF "QUORLIN_TEST_RUN=$mark" /proc/[0-9]*/environ | sed 's|^/proc/\([0-9]*\)/environ$|\1|' || true
+    export QUORLIN_TEST_RUN=$mark
+}
+check_left_running() {
+    local status=$? left p
+    trap - EXIT
+    left=$(left_running)
+    if [ -n "$left" ]; then
+        echo "== processes the tests started and left running:" >&2
+        ps -o pid,ppid,etime,args -p "$(echo $left | tr ' ' ,)" >&2 || true
+        for p in $left; do kill "$p" 2>/dev/null || true; done
+        echo "FAILED: the tests left processes running" >&2
+        [ "$status" -ne 0 ] || status=1
+    fi
+    exit "$status"
+}
+trap check_left_running EXIT
 source tools/scripts/deps.sh
 source tools/scripts/fuzz.sh
 quorlin_install_deps

@@ -78,6 +78,7 @@ int main(int argc, char** argv)
         return EXIT_FAILURE;
     }
 
+    CatchEndSignals();
     FrameTimer::Init();
     OpenFrameTrace();
     PrintKeyHelp();

@@ -3,6 +3,7 @@
 
 #include "libutil/argnumber.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace
@@ -18,20 +19,6 @@ namespace
         OptionReader m_pfnRead;
         const char* m_szHelp; // null for GLUT's options, listed together
     };
-
-    int ReadStart(char** words, int count, ShellOptions& options, std::string& error)
-    {
-        if (count < 4 || !ParseFloat(words[1], options.m_fStartX) || !ParseFloat(words[2], options.m_fStartY) ||
-            !ParseFloat(words[3], options.m_fStartZ))
-        {
-            error = "--start wants three numbers X Y Z, and a yaw in degrees after them if you like";
-            return -1;
-        }
-        options.m_bStart = true;
-        options.m_fStartYaw = 0.0f;
-        // A number after Z is the yaw; anything else is the next word.
-        return count >= 5 && ParseFloat(words[4], options.m_fStartYaw) ? 5 : 4;
-    }
 
     int ReadPass(char** words, int count, ShellOptions& options, std::string& error)
     {
@@ -68,7 +55,7 @@ namespace
     }
 
     const Option kOptions[] = {
-        {"--start", "X Y Z [YAW]", ReadStart,
+        {"--start", "X Y Z [YAW]", ParseStart,
          "start at (X, Y, Z), turned YAW degrees (default 0: facing north, -z; 90: west)"},
         {"--pass", "designed|exact", ReadPass,
          "the visibility pass: the designed one (default), or the exact one that misses nothing"},
@@ -97,6 +84,46 @@ namespace
         "  left + middle drag   overview: zoom",
         "  right click          first: stop recording and replay the run from the start; second: quit",
     };
+}
+
+namespace
+{
+    // A word the C library reads whole as a number, though perhaps not a
+    // finite float (nan, inf, 1e40): meant as a number, not as a file name.
+    bool IsNumberWord(const char* word)
+    {
+        char* end = nullptr;
+        std::strtod(word, &end);
+        return end != word && *end == '\0';
+    }
+}
+
+int ParseStart(char** words, int count, ShellOptions& options, std::string& error)
+{
+    float* const coordinates[] = {&options.m_fStartX, &options.m_fStartY, &options.m_fStartZ};
+    for (int i = 1; i <= 3; ++i)
+    {
+        if (i >= count || !ParseFloat(words[i], *coordinates[i - 1]))
+        {
+            error = "--start wants three numbers X Y Z, and a yaw in degrees after them if you like";
+            if (i < count && IsNumberWord(words[i]))
+                error += std::string(": '") + words[i] + "' is not a finite number";
+            return -1;
+        }
+    }
+    options.m_bStart = true;
+    options.m_fStartYaw = 0.0f;
+    // A number after Z is the yaw; anything else is the next word.
+    if (count < 5)
+        return 4;
+    if (ParseFloat(words[4], options.m_fStartYaw))
+        return 5;
+    if (IsNumberWord(words[4]))
+    {
+        error = std::string("--start: the yaw '") + words[4] + "' is not a finite number of degrees";
+        return -1;
+    }
+    return 4;
 }
 
 CommandLine ParseCommandLine(int argc, char** argv, ShellOptions& options, std::string& error)
@@ -145,7 +172,8 @@ void PrintUsage(FILE* out)
                  "Walks through a level of convex cells, drawing what the camera sees through the portals.\n"
                  "LEVEL is a level model file (default: TestLevel.mod in the working folder). Without --start\n"
                  "the camera starts at (-5, 3, 5), or at the first cell's centre when that cell does not hold it.\n"
-                 "The run is recorded to poo.rpy in the working folder.\n"
+                 "The run is recorded to poo.rpy in the working folder, and the start it was made from to\n"
+                 "poo.rpy.start beside it (quorlin-bench timedemo replays it from there).\n"
                  "options:\n");
     std::string glut;
     for (const Option& option : kOptions)

@@ -39,5 +39,11 @@ enum CommandLine
 // Reads argv[1..argc-1] into options; on COMMAND_ERROR error holds one line.
 CommandLine ParseCommandLine(int argc, char** argv, ShellOptions& options, std::string& error);
 
+// Reads --start from words[0] (the option's name) on, count words being
+// left: X Y Z, and the next word as the yaw when it is a number. Answers the
+// words used, or -1 with a one-line reason (a word meant as a number that
+// is not a finite one, nan or 1e40, is named).
+int ParseStart(char** words, int count, ShellOptions& options, std::string& error);
+
 // The usage: the command line, every option, every key and mouse action.
 void PrintUsage(FILE* out);

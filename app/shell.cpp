@@ -21,9 +21,13 @@
 #include <GL/gl.h>
 #include <GL/glut.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
+
+#include <signal.h>
 
 VisibilityPass g_VisibilityPass = VisibilityPass::Designed;
 
@@ -45,6 +49,24 @@ namespace
     Ball s_LevelBall;
     Ball s_OverviewFrame;
     bool s_bOverviewFramed = false;
+
+    // The signal that asked the program to end, or 0. The handler only sets
+    // it: the frame loop ends the program between two frames, so that the
+    // recording is closed with every frame written whole.
+    volatile std::sig_atomic_t s_nEndSignal = 0;
+
+    void OnEndSignal(int signal) { s_nEndSignal = signal; }
+
+    // Frees what the run made (closing the recording) and ends the process
+    // by the same signal, so that its parent sees why it ended.
+    void EndBySignal(int signal)
+    {
+        ShutDownApplication();
+        std::fflush(nullptr);
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+        std::_Exit(128 + signal);
+    }
 
     // Puts the camera at the start, facing the start's way, in its cell.
     void PlaceAtStart(Camera& camera)
@@ -197,10 +219,12 @@ bool InitApplication()
         std::fflush(stderr);
         return false;
     }
+    // The program's own notices go to standard error, where the level
+    // build's lines on standard output do not bury them.
     if (!note.empty())
     {
-        std::printf("%s\n", note.c_str());
-        std::fflush(stdout);
+        std::fprintf(stderr, "%s\n", note.c_str());
+        std::fflush(stderr);
     }
     Camera* camera = CreateCamera();
     camera->SetPass(g_VisibilityPass);
@@ -214,7 +238,30 @@ bool InitApplication()
 
     if (!GetPlayback()->StartRecording(g_szReplayFile))
         return false;
+    // A recording replayed elsewhere must start where this one does.
+    if (!WriteStartFile(g_szReplayFile, g_Options, error))
+    {
+        std::fprintf(stderr, "%s (a timedemo of %s starts where it is told)\n", error.c_str(), g_szReplayFile);
+        std::fflush(stderr);
+    }
     return true;
+}
+
+void CatchEndSignals()
+{
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = OnEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    // A signal ignored from the start (nohup's SIGHUP, SIGINT of a job
+    // started in the background) stays ignored.
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+    {
+        struct sigaction before;
+        if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
+            sigaction(signal, &action, nullptr);
+    }
 }
 
 void ShutDownApplication()
@@ -357,6 +404,8 @@ void Reshape(int32_t width, int32_t height)
 
 void Idle()
 {
+    if (s_nEndSignal != 0)
+        EndBySignal(int(s_nEndSignal));
     FrameStep();
     glutPostRedisplay();
 }

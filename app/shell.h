@@ -37,8 +37,15 @@ extern ShellOptions g_Options;
 // one line on standard error when the level cannot be built, the start point
 // given lies in no cell, or the replay file cannot be created; the caller
 // then ends the process with status 1. When the camera cannot start at the
-// usual start point, one line on standard output says where it starts.
+// usual start point, one line on standard error says where it starts.
+// Beside the recording it writes the start it was made from (start.h).
 bool InitApplication();
+// SIGTERM, SIGINT and SIGHUP end the program at the next frame: the
+// recording keeps every frame recorded, each whole, and the process then
+// ends by that signal. A signal ignored when the program started stays
+// ignored. Called once the recording has begun; before that the signals end
+// the program at once.
+void CatchEndSignals();
 // Frees what start-up and the run made: the recording or replay and its
 // controller, the controller factory, the spheres, the camera, the level and
 // the renderer. The program calls it as it ends, so that a leak check of a
@@ -58,7 +65,7 @@ std::string FormatHeadUpLine(float frameTime, int32_t spheres, VisibilityPass pa
 // GLUT callbacks.
 void Display();
 void Reshape(int32_t width, int32_t height);
-// The frame step, then a redraw.
+// The frame step, then a redraw; first the end, when a signal asked for it.
 void Idle();
 void Mouse(int32_t button, int32_t state, int32_t x, int32_t y);
 void Motion(int32_t x, int32_t y);

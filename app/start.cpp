@@ -2,8 +2,10 @@
 #include "app/start.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "app/options.h"
 #include "libutil/quote.h"
@@ -128,8 +130,7 @@ bool ChooseStart(const std::vector<Cell>& cells, const ShellOptions& options, St
                 const XVector given = place.m_vPosition;
                 if (MoveOffWalls(cells[i], place.m_vPosition))
                     note = "The start point " + Point(given) + " lies closer than the camera's radius (" +
-                           Number(Viewer::kRadius) + ") to a wall of its cell: starting at " +
-                           Point(place.m_vPosition);
+                           Number(Viewer::kRadius) + ") to a wall of its cell: starting at " + Point(place.m_vPosition);
                 return true;
             }
         }
@@ -164,4 +165,82 @@ std::string UnlinkedOpeningsNote(const std::string& levelFile, size_t count)
     return "Level file \"" + file + "\": " + std::to_string(count) +
            (count == 1 ? " opening has no twin and leads" : " openings have no twin and lead") +
            " nowhere; quorlin-level check " + file + " says why";
+}
+
+std::string StartFileName(const std::string& replayFile) { return replayFile + ".start"; }
+
+std::string StartWords(const ShellOptions& options)
+{
+    if (!options.m_bStart)
+        return "none";
+    char text[128];
+    std::snprintf(text, sizeof text, "--start %.9g %.9g %.9g %.9g", options.m_fStartX, options.m_fStartY,
+                  options.m_fStartZ, options.m_fStartYaw);
+    return text;
+}
+
+bool WriteStartFile(const std::string& replayFile, const ShellOptions& options, std::string& error)
+{
+    const std::string name = StartFileName(replayFile);
+    FILE* file = std::fopen(name.c_str(), "w");
+    if (!file)
+    {
+        error = "Cannot write " + QuoteText(name) + ": " + std::strerror(errno);
+        return false;
+    }
+    const bool written = std::fprintf(file, "%s\n", StartWords(options).c_str()) > 0;
+    if (std::fclose(file) != 0 || !written)
+    {
+        error = "Cannot write " + QuoteText(name) + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+StartFileState ReadStartFile(const std::string& replayFile, ShellOptions& options, std::string& error)
+{
+    const std::string name = StartFileName(replayFile);
+    FILE* file = std::fopen(name.c_str(), "r");
+    if (!file)
+    {
+        if (errno == ENOENT)
+            return START_FILE_MISSING;
+        error = QuoteText(name) + " cannot be read: " + std::strerror(errno);
+        return START_FILE_BAD;
+    }
+    // The longest line written is some 80 bytes.
+    char text[256];
+    const size_t size = std::fread(text, 1, sizeof text - 1, file);
+    std::fclose(file);
+    text[size] = '\0';
+    const std::string bad = QuoteText(name) + " holds neither one line --start X Y Z YAW nor none";
+    if (size == 0 || size == sizeof text - 1 || text[size - 1] != '\n' || std::strlen(text) != size ||
+        std::strchr(text, '\n') != text + size - 1)
+    {
+        error = bad;
+        return START_FILE_BAD;
+    }
+    text[size - 1] = '\0';
+    std::vector<char*> words;
+    for (char* word = std::strtok(text, " "); word; word = std::strtok(nullptr, " "))
+        words.push_back(word);
+    if (words.size() == 1 && std::strcmp(words[0], "none") == 0)
+    {
+        options.m_bStart = false;
+        return START_FILE_READ;
+    }
+    ShellOptions read;
+    std::string reason;
+    if (words.size() != 5 || std::strcmp(words[0], "--start") != 0 ||
+        ParseStart(words.data(), int(words.size()), read, reason) != 5)
+    {
+        error = bad;
+        return START_FILE_BAD;
+    }
+    options.m_bStart = true;
+    options.m_fStartX = read.m_fStartX;
+    options.m_fStartY = read.m_fStartY;
+    options.m_fStartZ = read.m_fStartZ;
+    options.m_fStartYaw = read.m_fStartYaw;
+    return START_FILE_READ;
 }

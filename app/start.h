@@ -47,3 +47,28 @@ size_t CountUnlinkedOpenings(const std::vector<Cell>& cells);
 // The line that tells the user of them (how many, and the command that says
 // why), for the level file levelFile; empty when count is 0.
 std::string UnlinkedOpeningsNote(const std::string& levelFile, size_t count);
+
+// The file beside a recording that says which start it was made from, so
+// that a replay elsewhere (quorlin-bench timedemo) starts there too: the
+// recording's name with ".start" after it ("poo.rpy.start"), holding one
+// line, either the test bed's --start as it was read (X Y Z YAW, each exact
+// to the bit) or "none" for a run without one.
+std::string StartFileName(const std::string& replayFile);
+// Writes it for options (m_bStart and the four numbers); false with a
+// one-line reason.
+bool WriteStartFile(const std::string& replayFile, const ShellOptions& options, std::string& error);
+
+enum StartFileState
+{
+    START_FILE_MISSING, // no such file
+    START_FILE_READ,    // read into options: m_bStart, and the numbers when set
+    START_FILE_BAD,     // error says why
+};
+// Reads the file beside replayFile into options (only m_bStart and the four
+// numbers change). The file is outside input: a few hundred bytes at the
+// most are read, and anything but the one line is refused.
+StartFileState ReadStartFile(const std::string& replayFile, ShellOptions& options, std::string& error);
+
+// The words of a start as the command line takes them: "--start X Y Z YAW",
+// or "none".
+std::string StartWords(const ShellOptions& options);

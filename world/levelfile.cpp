@@ -14,6 +14,8 @@
 #include "libutil/quote.h"
 #include "world/textnumbers.h"
 
+#include <sys/stat.h>
+
 namespace
 {
     // Why an extraction failed: the file ended, or the text there is not a
@@ -124,8 +126,7 @@ namespace
             if (face.m_pIndices[i] >= vertexCount)
             {
                 reason = "vertex index " + WrittenIndex(face.m_pIndices[i], i < negative.size() && negative[i]) +
-                         " is outside the record's " +
-                         std::to_string(vertexCount) + " vertices";
+                         " is outside the record's " + std::to_string(vertexCount) + " vertices";
                 return FACE_BAD_INDEX;
             }
         }
@@ -282,8 +283,7 @@ namespace
     }
 
     // The normal and texture coordinate lists, which nothing uses: read over.
-    bool SkipUnusedLists(std::istream& in, const MeshCounts& counts, std::string* pError,
-                         LevelReadObserver* pObserver)
+    bool SkipUnusedLists(std::istream& in, const MeshCounts& counts, std::string* pError, LevelReadObserver* pObserver)
     {
         return ReadWord(in, "NORMALLIST", "the normal list", pError, pObserver) &&
                SkipNumbers(in, int64_t(counts.m_nNormals) * 3, "normal", pError) &&
@@ -334,7 +334,8 @@ std::istream& ReadMesh(std::istream& in, MeshRecord& record, std::string* pError
 {
     MeshCounts counts;
     if (ReadMeshHead(in, record, counts, pError, pObserver) &&
-        ReadVertices(in, counts.m_nVertices, record.m_Vertices, pError) && SkipUnusedLists(in, counts, pError, pObserver))
+        ReadVertices(in, counts.m_nVertices, record.m_Vertices, pError) &&
+        SkipUnusedLists(in, counts, pError, pObserver))
     {
         ReadFaces(in, record, counts.m_nFaces, pError, pObserver);
     }
@@ -346,7 +347,14 @@ bool ReadLevelModel(const char* fileName, LevelModel& model, std::string& error)
     model.clear();
     errno = 0;
     std::ifstream in(fileName);
-    if (!in)
+    // A folder opens as a file does and then reads as nothing.
+    struct stat status;
+    if (in && stat(fileName, &status) == 0 && S_ISDIR(status.st_mode))
+    {
+        in.close();
+        errno = EISDIR;
+    }
+    if (!in.is_open())
     {
         error = "Level file \"" + QuoteText(fileName) + "\" cannot be opened";
         if (errno != 0)

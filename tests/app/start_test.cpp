@@ -15,6 +15,7 @@
 #include "libmath/eulerangles.h"
 #include "world/cell.h"
 #include "points.h"
+#include "tempfiles.h"
 #include "world/levelbuild.h"
 
 using namespace testkit;
@@ -175,10 +176,9 @@ TEST(Start, OpeningsWithoutATwinAreCountedForOneLine)
         size_t m_nUnlinked;
         const char* m_szNote;
     } cases[] = {
-        {"linked", Box("west", -10, 0, 0, 6, 0, 10, false, true) + Box("east", 0, 10, 0, 6, 0, 10, true, false), 0,
-         ""},
-        {"a gap apart", Box("west", -10, 0, 0, 6, 0, 10, false, true) + Box("east", 1, 10, 0, 6, 0, 10, true, false),
-         2, "Level file \"gap.mod\": 2 openings have no twin and lead nowhere; quorlin-level check gap.mod says why"},
+        {"linked", Box("west", -10, 0, 0, 6, 0, 10, false, true) + Box("east", 0, 10, 0, 6, 0, 10, true, false), 0, ""},
+        {"a gap apart", Box("west", -10, 0, 0, 6, 0, 10, false, true) + Box("east", 1, 10, 0, 6, 0, 10, true, false), 2,
+         "Level file \"gap.mod\": 2 openings have no twin and lead nowhere; quorlin-level check gap.mod says why"},
         {"open to nothing", Box("west", -10, 0, 0, 6, 0, 10, false, true), 1,
          "Level file \"gap.mod\": 1 opening has no twin and leads nowhere; quorlin-level check gap.mod says why"},
     };
@@ -188,5 +188,54 @@ TEST(Start, OpeningsWithoutATwinAreCountedForOneLine)
         const std::vector<Cell> cells = Load(c.m_Level);
         EXPECT_EQ(c.m_nUnlinked, CountUnlinkedOpenings(cells));
         EXPECT_EQ(c.m_szNote, UnlinkedOpeningsNote("gap.mod", CountUnlinkedOpenings(cells)));
+    }
+}
+
+// The start a recording was made from goes beside it and comes back exact to
+// the bit, as "none" when no --start was given. The file is outside input:
+// anything but its one line is refused, a missing file is told apart.
+TEST(Start, TheRecordingsStartFileComesBackExactAndRefusesAnythingElse)
+{
+    TempFolder folder;
+    const std::string replay = folder.File("poo.rpy");
+    ShellOptions given;
+    given.m_bStart = true;
+    given.m_fStartX = 11.5f;
+    given.m_fStartY = 0.1f;
+    given.m_fStartZ = -1e-7f;
+    given.m_fStartYaw = 359.99f;
+    std::string error;
+    ShellOptions read;
+    EXPECT_EQ(START_FILE_MISSING, ReadStartFile(replay, read, error));
+    ASSERT_TRUE(WriteStartFile(replay, given, error)) << error;
+    ASSERT_EQ(START_FILE_READ, ReadStartFile(replay, read, error)) << error;
+    EXPECT_TRUE(read.m_bStart);
+    EXPECT_EQ(given.m_fStartX, read.m_fStartX);
+    EXPECT_EQ(given.m_fStartY, read.m_fStartY);
+    EXPECT_EQ(given.m_fStartZ, read.m_fStartZ);
+    EXPECT_EQ(given.m_fStartYaw, read.m_fStartYaw);
+    ASSERT_TRUE(WriteStartFile(replay, ShellOptions(), error)) << error;
+    ASSERT_EQ(START_FILE_READ, ReadStartFile(replay, read, error)) << error;
+    EXPECT_FALSE(read.m_bStart);
+
+    const std::string kBad[] = {
+        "",
+        "none",
+        "--start 1 2 3 4",
+        "--start 1 2 3\n",
+        "--start 1 2 3 4 5\n",
+        "--start 1 2 nan 4\n",
+        "--begin 1 2 3 4\n",
+        "--start 1 2 3 4\n--start 1 2 3 4\n",
+        std::string("--start 1 2\0 3 4\n", 18),
+        std::string(300, '1') + "\n",
+    };
+    for (const std::string& text : kBad)
+    {
+        std::ofstream(StartFileName(replay), std::ios::binary) << text;
+        ShellOptions kept = given;
+        EXPECT_EQ(START_FILE_BAD, ReadStartFile(replay, kept, error)) << text;
+        EXPECT_EQ(error, StartFileName(replay) + " holds neither one line --start X Y Z YAW nor none") << text;
+        EXPECT_EQ(given.m_fStartX, kept.m_fStartX) << text;
     }
 }

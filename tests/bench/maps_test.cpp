@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 
@@ -30,7 +32,10 @@ namespace
     {
         WadFile fixture, out;
         std::string error;
-        EXPECT_TRUE(ReadWadFile(kFixture, fixture, error)) << error;
+        // The whole file in memory: every lump is copied.
+        std::ifstream in(kFixture, std::ios::binary);
+        fixture.m_Bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(ReadWadDirectory(fixture, error)) << error;
         size_t first = 0, last = 0;
         EXPECT_TRUE(FindMapLumps(fixture, "MAP01", first, last));
         for (const char* name : {"MAP01", "MAP02"})

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -241,7 +242,9 @@ TEST(Timedemo, TakesThePassFromTheCommandLine)
         {{kReplay, kLevel, "--pass", "fast"}, 2, "", "timedemo", refused},
         {{kReplay, kLevel, "--pass"}, 2, "", "timedemo", refused},
     };
-    const std::string notice = std::string("Replay finished: no more recorded frames in ") + kReplay + "\n";
+    const std::string notice = std::string("quorlin-bench timedemo: no ") + kReplay +
+                               ".start beside the replay: replaying from the test bed's start without --start\n" +
+                               "Replay finished: no more recorded frames in " + kReplay + "\n";
     for (const auto& c : cases)
     {
         std::vector<char*> argv;
@@ -315,5 +318,83 @@ TEST(Timedemo, RefusesALevelOrReplayItCannotUse)
         EXPECT_TRUE(g_Cells.empty()) << c.name;
         EXPECT_EQ(GetMainCamera(), nullptr) << c.name;
         EXPECT_EQ(GameControllerFactory::ms_pInstance, nullptr) << c.name;
+    }
+}
+
+// A recording made with --start is replayed from there: from the start the
+// test bed wrote beside it, or from a --start given, which wins over the
+// file and is said to differ. Each run says where it starts in one line on
+// standard error; a file beside it that is not the test bed's is refused.
+TEST(Timedemo, StartsWhereTheRecordingStarted)
+{
+    const testkit::TempFolder folder;
+    const std::string replay = folder.File("poo.rpy");
+    {
+        std::ifstream in(kReplay, std::ios::binary);
+        std::ofstream(replay, std::ios::binary) << in.rdbuf();
+    }
+    const std::string file = replay + ".start";
+    const std::string from = "--start -5 3 -3 90";
+    ShellOptions start;
+    start.m_bStart = true;
+    start.m_fStartX = -5, start.m_fStartY = 3, start.m_fStartZ = -3, start.m_fStartYaw = 90;
+    TimedemoResult usual, given;
+    ASSERT_TRUE(RunTimedemo(kReplay, kLevel, usual));
+    ASSERT_TRUE(RunTimedemo(kReplay, kLevel, given, VisibilityPass::Designed, start));
+    ASSERT_NE(usual.m_vFinalPosition.z, given.m_vFinalPosition.z);
+    // The JSON object's end: where the camera ended, to the bit.
+    const auto ending = [](const std::string& json) {
+        return json.substr(std::min(json.size(), json.find("\"final_position\"")));
+    };
+
+    const struct
+    {
+        const char* m_szCase;
+        const char* m_szFile; // null: none beside the replay
+        bool m_bGiven;        // --start -5 3 -3 90 on the command line
+        int m_nStatus;
+        std::string m_Said; // the first line on standard error
+        const TimedemoResult* m_pEnd;
+    } kCases[] = {
+        {"no file", nullptr, false, 0,
+         "quorlin-bench timedemo: no " + file +
+             " beside the replay: replaying from the test bed's start without --start",
+         &usual},
+        {"the file's start", "--start -5 3 -3 90\n", false, 0,
+         "quorlin-bench timedemo: replaying from " + from + ", as " + file + " says", &given},
+        {"the file says none", "none\n", false, 0, "quorlin-bench timedemo: replaying from none, as " + file + " says",
+         &usual},
+        {"given, the file agrees", "--start -5 3 -3 90\n", true, 0, "quorlin-bench timedemo: replaying from " + from,
+         &given},
+        {"given, the file differs", "none\n", true, 0,
+         "quorlin-bench timedemo: " + file + " says the recording was made with none; replaying from " + from +
+             " as told",
+         &given},
+        {"a file not the test bed's", "start here\n", false, 2,
+         "quorlin-bench timedemo: " + file + " holds neither one line --start X Y Z YAW nor none", nullptr},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.m_szCase);
+        std::remove(file.c_str());
+        if (c.m_szFile)
+            std::ofstream(file) << c.m_szFile;
+        std::vector<std::string> words = {replay, kLevel, "--json"};
+        if (c.m_bGiven)
+            words.insert(words.end(), {"--start", "-5", "3", "-3", "90"});
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(&word[0]);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int status = RunTimedemoCommand(int(argv.size()), argv.data());
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, c.m_nStatus);
+        EXPECT_EQ(err.substr(0, err.find('\n')), c.m_Said);
+        if (c.m_pEnd)
+            EXPECT_EQ(ending(out), ending(Capture([&](FILE* f) { WriteTimedemoJson(f, *c.m_pEnd); })));
+        else
+            EXPECT_TRUE(out.empty()) << out;
     }
 }

@@ -1,6 +1,6 @@
-# A damaged, empty or missing "TestLevel.mod", or a "poo.rpy" that cannot be
-# created, ends the program with one clear line on standard error and a
-# non-zero status, never a crash.
+# A damaged, empty or missing "TestLevel.mod" (or a folder of that name), or a
+# "poo.rpy" that cannot be created, ends the program with one clear line on
+# standard error and a non-zero status, never a crash.
 set -uo pipefail
 source "$(dirname "$0")/common.bash" "$1" "$2" bad_level
 quorlin_start_xvfb || fail "Xvfb did not start"
@@ -26,6 +26,12 @@ run_case "not a number"
 run_case "empty"
 rm "$WORK/TestLevel.mod"
 run_case "missing"
+# A folder opens as a file does and reads as nothing: it is called a folder.
+mkdir "$WORK/TestLevel.mod"
+run_case "a folder"
+grep -qx 'Level file "TestLevel.mod" cannot be opened: Is a directory' "$WORK/stderr.txt" ||
+    fail "a folder: not called one"
+rmdir "$WORK/TestLevel.mod"
 
 # A good level, but the replay file cannot be created (a folder is in its way).
 cp "$SOURCE_DIR/levels/TestLevel.mod" "$WORK/"

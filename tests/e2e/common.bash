@@ -24,6 +24,11 @@ cleanup() {
     rm -rf "$WORK"
 }
 trap cleanup EXIT
+# A test ended by a signal (ctest's time limit, ^C) cleans up as well: bash
+# runs the EXIT trap on an exit, not always on a death by signal.
+trap 'exit 143' TERM
+trap 'exit 130' INT
+trap 'exit 129' HUP
 
 fail() {
     echo "FAIL: $*" >&2

@@ -19,7 +19,7 @@ for i in $(seq 1 50); do
     awk -v n="$white" 'BEGIN{exit !(n > 20)}' && break
 done
 grep -q '^KEYS$' "$WORK/stdout.txt" || fail "the test bed did not get to its key help"
-grep -q "does not hold the start point" "$WORK/stdout.txt" && fail "the camera did not start at the map's start"
+grep -q "does not hold the start point" "$WORK/stderr.txt" && fail "the camera did not start at the map's start"
 cells=$(grep -c '^MESH' "$WORK/map01.mod")
 [ "$(grep -c '^FoundMatch$' "$WORK/stdout.txt")" -gt "$cells" ] || fail "fewer linked openings than cells"
 

@@ -2,8 +2,9 @@
 # holds no level, with the level named by an absolute and by a relative path,
 # it loads that level, starts in it and records into the working folder. The
 # level's first room does not hold the usual start point (-5, 3, 5), so the
-# camera starts at the room's centre and says so in one line; --start puts it
-# in the other room instead, and a start point in no room is refused.
+# camera starts at the room's centre and says so in one line on standard
+# error; --start puts it in the other room instead, and a start point in no
+# room is refused.
 set -uo pipefail
 source "$(dirname "$0")/common.bash" "$1" "$2" level_path
 
@@ -50,11 +51,11 @@ quit
 unset QUORLIN_TRACE
 z=$(grep '^record' "$WORK/trace.txt" | tail -1 | cut -d' ' -f6)
 awk -v z="$z" 'BEGIN{exit !(z < 24)}' || fail "W did not walk the camera north from its start at z = 25 (z = $z)"
-[ ! -s "$WORK/stderr.txt" ] || fail "a sound level gave lines on standard error"
+# The one line on standard error, where the level build's lines on standard
+# output do not bury it, says where the camera starts.
 note="The first cell does not hold the start point (-5, 3, 5): starting at its centre (105, 3, 25)"
-[ "$(grep -cx "$note" "$WORK/stdout.txt")" -eq 1 ] || fail "no line saying where the camera starts"
-[ "$(grep -n -x "$note" "$WORK/stdout.txt" | cut -d: -f1)" -lt "$(grep -n '^KEYS$' "$WORK/stdout.txt" | cut -d: -f1)" ] ||
-    fail "the start line comes after the key help"
+[ "$(cat "$WORK/stderr.txt")" = "$note" ] || fail "not one line saying where the camera starts: $(cat "$WORK/stderr.txt")"
+grep -q "does not hold" "$WORK/stdout.txt" && fail "the start line is on standard output"
 [ "$(grep -c '^FoundMatch$' "$WORK/stdout.txt")" -eq 1 ] || fail "the level's one doorway was not linked"
 [ -s "$HERE/poo.rpy" ] || fail "no recording in the working folder"
 [ ! -e "$WORK/levels/poo.rpy" ] && [ ! -e "$(dirname "$LEVEL")/poo.rpy" ] || fail "a recording beside the level"
@@ -65,7 +66,7 @@ rm -f "$HERE/poo.rpy"
 run_in "$HERE" ../levels/rooms.mod --start 118 3 25 90
 shot "$SHOTS/relative-path-start.png"
 quit
-grep -q "does not hold" "$WORK/stdout.txt" && fail "a start line although --start was given"
+grep -q "does not hold" "$WORK/stdout.txt" "$WORK/stderr.txt" && fail "a start line although --start was given"
 [ -s "$HERE/poo.rpy" ] || fail "no recording in the working folder"
 awk -v n="$(lit "$SHOTS/relative-path-start.png")" 'BEGIN{exit !(n > 0.9)}' || fail "the view west is not filled"
 # Facing the north wall the view is one flat colour; looking west down the

@@ -77,7 +77,10 @@ for at in "1 5 1.7 5 0" "3 5 1.7 5 0" "0 -5 1.7 5 0"; do
     ( cd "$WORK" && "$TOOL" sound.mod --at $at ) >"$WORK/stdout.txt" 2>"$WORK/stderr.txt" && fail "--at $at was accepted"
     [ "$(wc -l < "$WORK/stderr.txt")" -eq 1 ] || fail "--at $at gave no single error line"
 done
-grep -q "lies outside cell 1$" <("$TOOL" "$WORK/sound.mod" --at 1 5 1.7 5 0 2>&1) || fail "no word of the point outside its cell"
+grep -q "lies outside cell 1; cell 2 holds it$" <("$TOOL" "$WORK/sound.mod" --at 1 5 1.7 5 0 2>&1) ||
+    fail "no word of the point outside its cell, or of the cell that holds it"
+grep -q "lies outside cell 1; no cell holds it$" <("$TOOL" "$WORK/sound.mod" --at 1 500 1.7 5 0 2>&1) ||
+    fail "no word of a point in no cell"
 # A level with a wall that is not convex is refused in one line: the picture
 # taken as the truth draws that wall as one polygon, as wrong as the test bed.
 cp "$SOURCE_DIR/tests/level/fixtures/concave_face.mod" "$WORK/"

@@ -348,8 +348,7 @@ TEST(Import, FacesThatAreNotConvexBecomeConvexPiecesInTheirPlane)
 // the object and the OBJ line, and the rest of the level stays.
 TEST(Import, FacesOfNoAreaAreLeftOutWithTheirLine)
 {
-    const std::string obj =
-        CubeObj([](int v) { return std::to_string(v); }) + "v 1 0 0\nf 1 9 2\nf 5 5 6\n";
+    const std::string obj = CubeObj([](int v) { return std::to_string(v); }) + "v 1 0 0\nf 1 9 2\nf 5 5 6\n";
     std::vector<MeshRecord> records;
     ImportReport report;
     std::string error;
@@ -357,7 +356,8 @@ TEST(Import, FacesOfNoAreaAreLeftOutWithTheirLine)
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].m_Faces.size(), 6u);
     ASSERT_EQ(report.m_Dropped.size(), 2u);
-    EXPECT_EQ(report.m_Dropped[0], "line 19: object 'Cube', face 7 has no area (its corners lie on one line): left out");
+    EXPECT_EQ(report.m_Dropped[0],
+              "line 19: object 'Cube', face 7 has no area (its corners lie on one line): left out");
     EXPECT_EQ(report.m_Dropped[1].rfind("line 20: object 'Cube', face 8 has no area", 0), 0u);
 
     const std::string path = leveltest::WriteScratch("no_area.obj", obj);
@@ -476,7 +476,10 @@ TEST(Import, BadObjIsRefusedInOneLine)
     } cases[] = {
         {"", "holds no faces"},
         {"# only a comment\nv 0 0 0\n", "holds no faces"},
-        {std::string("\x00\xff\x13garbage\x7f", 12), "holds no faces"},
+        // A file that is no text is told so at its first NUL byte, not read
+        // whole as an OBJ scene that holds nothing.
+        {std::string("\x00\xff\x13garbage\x7f", 12), "byte 1 is a NUL byte: this is no text, so no OBJ scene"},
+        {std::string("v 0 0 0\n\0\0", 10), "byte 9 is a NUL byte"},
         {"v 0 0 0\nv 1 0 0\nf 1 2\n", "line 3: a face has fewer than 3 corners"},
         {std::string(triangle) + "o Bad\nf 1 2 4\n", "object 'Bad', face 1 uses a vertex the file does not have"},
         {std::string(triangle) + "f -4 1 2\n", "uses a vertex the file does not have"},

@@ -9,11 +9,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/options.h"
+#include "app/start.h"
 #include "leveltest.h"
 #include "tools/level/import.h"
 #include "tools/level/wadcells.h"
@@ -22,6 +26,9 @@
 #include "world/levelbuild.h"
 #include "world/levelfile.h"
 #include "world/portal.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -78,12 +85,13 @@ namespace
     };
 
     // The map as a WAD of its own lumps, without nodes; map_name names the
-    // marker, and a start angle of 90 faces north.
-    std::vector<uint8_t> TestWad(const char* mapName = "MAP01")
+    // marker, player 1 starts at (startX, startY), and a start angle of 90
+    // faces north.
+    std::vector<uint8_t> TestWad(const char* mapName = "MAP01", int startX = 64, int startY = 64)
     {
         WadFile wad;
         std::vector<uint8_t> things, lines, sides, points, sectors;
-        for (int value : {64, 64, 90, 1, 7})
+        for (int value : {startX, startY, 90, 1, 7})
             Put16(things, value);
         for (const Line& line : kLines)
         {
@@ -128,6 +136,26 @@ namespace
     std::string WriteWadFile(const std::string& name, const std::vector<uint8_t>& bytes)
     {
         return leveltest::WriteScratch(name, std::string(bytes.begin(), bytes.end()));
+    }
+
+    // The WAD in bytes with each lump's bytes passed through change (which
+    // may rename it, or empty it), in the same order.
+    template <typename Change>
+    std::vector<uint8_t> Rewritten(const std::vector<uint8_t>& bytes, Change change)
+    {
+        WadFile wad, out;
+        wad.m_Bytes = bytes;
+        std::string error;
+        EXPECT_TRUE(ReadWadDirectory(wad, error)) << error;
+        for (const WadLump& lump : wad.m_Lumps)
+        {
+            std::string name = lump.m_Name;
+            const uint8_t* p = wad.m_Bytes.data() + lump.m_nHeld;
+            std::vector<uint8_t> lumpBytes(p, p + lump.m_nSize);
+            change(name, lumpBytes);
+            AddLump(out, name, lumpBytes);
+        }
+        return WriteWad(out, false);
     }
 
     // The sector a cell was made for, from its name "subsectorN_sectorS".
@@ -308,6 +336,185 @@ TEST(WadImport, ListsMapsAndRefusesWhatItCannotRead)
         EXPECT_EQ(std::count(run.m_Err.begin(), run.m_Err.end(), '\n'), 1) << c.m_szCase << ": " << run.m_Err;
         EXPECT_TRUE(run.m_Out.empty()) << c.m_szCase;
     }
+}
+
+// Why a file or a map cannot be read, in one line and with status 2, for
+// --list and --map alike: files that are no WAD at all (which once got the
+// usage), a map in a format that is not read, and a map with nothing to make
+// cells of (which once got "the node builder failed: " and no reason).
+TEST(WadImport, SaysWhyAFileOrAMapCannotBeRead)
+{
+    const testkit::TempFolder folder;
+    const std::string empty = WriteWadFile("empty.wad", {});
+    const std::string text = leveltest::WriteScratch("scene.txt", "v 0 0 0\nv 1 0 0\n");
+    const std::string zeros = WriteWadFile("zeros.wad", std::vector<uint8_t>(100, 0));
+    // A UDMF map: its marker, TEXTMAP and ENDMAP.
+    const std::string udmf =
+        WriteWadFile("udmf.wad", Rewritten(TestWad(), [](std::string& name, std::vector<uint8_t>& bytes) {
+                         if (name == "THINGS")
+                         {
+                             name = "TEXTMAP";
+                             const std::string map = "namespace = \"zdoom\";\n";
+                             bytes.assign(map.begin(), map.end());
+                         }
+                         else if (name == "LINEDEFS")
+                         {
+                             name = "ENDMAP";
+                             bytes.clear();
+                         }
+                     }));
+    const std::string noLines =
+        WriteWadFile("no_linedefs.wad", Rewritten(TestWad(), [](std::string& name, std::vector<uint8_t>& bytes) {
+                         if (name == "LINEDEFS")
+                             bytes.clear();
+                     }));
+    const struct
+    {
+        const char* m_szCase;
+        std::string m_Path;
+        const char* m_szReason;
+    } kCases[] = {
+        {"missing", leveltest::ScratchPath("missing.wad"), ": cannot be opened: No such file or directory\n"},
+        {"empty", empty, ": is empty, not a WAD file\n"},
+        {"folder", folder.Path(), ": is a directory\n"},
+        {"text", text, ": not a WAD file (no IWAD or PWAD header)\n"},
+        {"zeros", zeros, ": not a WAD file (no IWAD or PWAD header)\n"},
+    };
+    for (const auto& c : kCases)
+    {
+        for (const std::vector<std::string>& options : {std::vector<std::string>{"--list"}, {"--map", "MAP01"}})
+        {
+            std::vector<std::string> words = {"import", c.m_Path};
+            words.insert(words.end(), options.begin(), options.end());
+            const leveltest::Run run = leveltest::RunCommand(RunImport, words);
+            SCOPED_TRACE(std::string(c.m_szCase) + " " + options[0]);
+            EXPECT_EQ(run.m_nStatus, 2);
+            EXPECT_EQ(run.m_Err, "quorlin-level import: " + c.m_Path + c.m_szReason);
+            EXPECT_TRUE(run.m_Out.empty());
+        }
+    }
+
+    const leveltest::Run listed = leveltest::RunCommand(RunImport, {"import", udmf, "--list"});
+    EXPECT_EQ(listed.m_nStatus, 0) << listed.m_Err;
+    EXPECT_EQ(listed.m_Out, "MAP01\n");
+    const struct
+    {
+        std::string m_Path;
+        const char* m_szReason;
+    } kMaps[] = {
+        {udmf, ": map 'MAP01' is in the UDMF format (a TEXTMAP lump), which is not read\n"},
+        {noLines, ": map 'MAP01' has no linedefs: no walls to make cells of\n"},
+    };
+    for (const auto& m : kMaps)
+    {
+        const leveltest::Run run = leveltest::RunCommand(RunImport, {"import", m.m_Path, "--map", "MAP01"});
+        EXPECT_EQ(run.m_nStatus, 2) << m.m_Path;
+        EXPECT_EQ(run.m_Err, "quorlin-level import: " + m.m_Path + m.m_szReason);
+    }
+}
+
+// A player start outside every sector would put the camera in no cell: the
+// import starts it at the centre of the nearest cell instead, which comes
+// first, and says so.
+TEST(WadImport, StartOutsideEverySectorMovesIntoTheNearestCell)
+{
+    const std::string path = WriteWadFile("outside.wad", TestWad("MAP01", 3000, -3000));
+    std::string error;
+    const leveltest::Run run = leveltest::RunCommand(RunImport, {"import", path, "--map", "MAP01"});
+    ASSERT_EQ(run.m_nStatus, 0) << run.m_Err;
+    EXPECT_NE(run.m_Err.find("; player 1's start (3000, -3000 on the map) lies in no subsector made a cell: starting "
+                             "at the nearest cell's centre instead, --start "),
+              std::string::npos)
+        << run.m_Err;
+    const size_t at = run.m_Err.find("--start ");
+    ASSERT_NE(at, std::string::npos) << run.m_Err;
+    // The test bed takes it, in the first cell.
+    ShellOptions options;
+    options.m_bStart = true;
+    std::istringstream(run.m_Err.substr(at + 8)) >> options.m_fStartX >> options.m_fStartY >> options.m_fStartZ >>
+        options.m_fStartYaw;
+    const std::string level = leveltest::WriteScratch("outside.mod", run.m_Out);
+    std::vector<Cell> cells;
+    ASSERT_TRUE(LoadLevel(level.c_str(), cells));
+    StartPlace place;
+    std::string note;
+    EXPECT_TRUE(ChooseStart(cells, options, place, note, error)) << error;
+    EXPECT_EQ(place.m_nCell, 0u);
+    EXPECT_EQ(options.m_fStartYaw, 0);
+}
+
+// From a file on disk only the directory and the lumps of the map asked for
+// are read: a WAD of 2 GB whose directory lies at its end (sparse, so it
+// takes no disk) lists its map and gives it at once, holding only the map's
+// lumps; a lump that claims 1.5 GB is refused before it is read.
+TEST(WadFile, ReadsTheDirectoryAndTheMapsLumpsOnly)
+{
+    WadFile fixture;
+    std::string error;
+    std::ifstream in(leveltest::FixturePath("rooms_gl.wad"), std::ios::binary);
+    fixture.m_Bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(ReadWadDirectory(fixture, error)) << error;
+    const uint64_t kSize = uint64_t(2) << 30;
+    const uint32_t directory = uint32_t(kSize - 16 * fixture.m_Lumps.size());
+    auto sparse = [&](const std::string& name, uint32_t thingsSize) {
+        std::vector<uint8_t> head(fixture.m_Bytes.begin(), fixture.m_Bytes.begin() + 12);
+        head[8] = uint8_t(directory), head[9] = uint8_t(directory >> 8);
+        head[10] = uint8_t(directory >> 16), head[11] = uint8_t(directory >> 24);
+        std::vector<uint8_t> entries;
+        for (const WadLump& lump : fixture.m_Lumps)
+        {
+            const uint32_t size = lump.m_Name == "THINGS" && thingsSize ? thingsSize : lump.m_nSize;
+            for (uint32_t value : {lump.m_nOffset, size})
+                for (int shift = 0; shift < 32; shift += 8)
+                    entries.push_back(uint8_t(value >> shift));
+            char padded[8] = {};
+            std::memcpy(padded, lump.m_Name.data(), lump.m_Name.size());
+            entries.insert(entries.end(), padded, padded + 8);
+        }
+        const std::string path = leveltest::ScratchPath(name);
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(head.data()), 12);
+        out.write(reinterpret_cast<const char*>(fixture.m_Bytes.data()) + 12,
+                  std::streamsize(fixture.m_Bytes.size() - 12 - 16 * fixture.m_Lumps.size()));
+        out.seekp(std::streamoff(directory));
+        out.write(reinterpret_cast<const char*>(entries.data()), std::streamsize(entries.size()));
+        out.close();
+        struct stat status;
+        EXPECT_EQ(stat(path.c_str(), &status), 0);
+        EXPECT_EQ(uint64_t(status.st_size), kSize);
+        return path;
+    };
+    const std::string big = sparse("sparse.wad", 0);
+
+    WadFile wad;
+    ASSERT_TRUE(ReadWadFile(big, wad, error)) << error;
+    EXPECT_TRUE(wad.m_Bytes.empty());
+    EXPECT_EQ(WadMapNames(wad), std::vector<std::string>{"MAP01"});
+    ASSERT_TRUE(ReadWadFile(big, wad, error, "MAP01")) << error;
+    size_t read = 0;
+    for (const WadLump& lump : wad.m_Lumps)
+    {
+        const bool bNeeded = lump.m_Name == "THINGS" || lump.m_Name == "LINEDEFS" || lump.m_Name == "SIDEDEFS" ||
+                             lump.m_Name == "VERTEXES" || lump.m_Name == "SECTORS" || lump.m_Name == "GL_VERT" ||
+                             lump.m_Name == "GL_SEGS" || lump.m_Name == "GL_SSECT";
+        EXPECT_EQ(lump.m_nHeld != kWadNotHeld, bNeeded) << lump.m_Name;
+        read += bNeeded ? lump.m_nSize : 0;
+    }
+    EXPECT_EQ(wad.m_Bytes.size(), read);
+    const leveltest::Run imported = leveltest::RunCommand(RunImport, {"import", big, "--map", "MAP01"});
+    const leveltest::Run original =
+        leveltest::RunCommand(RunImport, {"import", leveltest::FixturePath("rooms_gl.wad"), "--map", "MAP01"});
+    EXPECT_EQ(imported.m_nStatus, 0) << imported.m_Err;
+    EXPECT_EQ(imported.m_Out, original.m_Out);
+
+    const std::string claim = sparse("claim.wad", 1500u << 20);
+    const leveltest::Run refused = leveltest::RunCommand(RunImport, {"import", claim, "--map", "MAP01"});
+    EXPECT_EQ(refused.m_nStatus, 2);
+    EXPECT_EQ(refused.m_Err, "quorlin-level import: " + claim +
+                                 ": lump 1 ('THINGS') of map 'MAP01' is 1572864000 bytes, more than the 8388608 a "
+                                 "map's lump is read with\n");
+    std::remove(big.c_str());
+    std::remove(claim.c_str());
 }
 
 // Pieces made into cells without a node builder: a square room beside a

@@ -2,7 +2,8 @@
 // size) and the micro-benchmarks of the per-frame visibility pass and the
 // geometry under it, on the shipped level and on generated grids of rooms.
 //
-//   build/quorlin-bench timedemo REPLAY [LEVEL] [--pass designed|exact] [--json] [--frames FILE.csv]
+//   build/quorlin-bench timedemo REPLAY [LEVEL] [--start X Y Z [YAW]] [--pass designed|exact] [--json]
+//                                [--frames FILE.csv]
 //   build/quorlin-bench levels [--json] [--max-cells N]
 //   build/quorlin-bench maps WAD... [--json]
 //   build/quorlin-bench [--pass designed|exact|both] [--benchmark_filter=...] [--benchmark_repetitions=N]
@@ -302,8 +303,8 @@ namespace
             }
         }
         const std::string text = "MESH cube\n  VERTICES " + std::to_string(points) +
-                                 "\n  NORMALS 0\n  TEXCOORDS 0\n  FACES " + std::to_string(count) +
-                                 "\n  POSITIONS\n" + positions + "  NORMALLIST\n  TEXCOORDLIST\n" + faces;
+                                 "\n  NORMALS 0\n  TEXCOORDS 0\n  FACES " + std::to_string(count) + "\n  POSITIONS\n" +
+                                 positions + "  NORMALLIST\n  TEXCOORDLIST\n" + faces;
         for (auto _ : state)
         {
             std::ostringstream out;
@@ -340,7 +341,8 @@ namespace
     void PrintUsage()
     {
         std::printf(
-            "usage: quorlin-bench timedemo REPLAY [LEVEL] [--pass designed|exact] [--json] [--frames FILE.csv]\n"
+            "usage: quorlin-bench timedemo REPLAY [LEVEL] [--start X Y Z [YAW]] [--pass designed|exact] [--json] "
+            "[--frames FILE.csv]\n"
             "       quorlin-bench levels [--json] [--max-cells N]\n"
             "       quorlin-bench maps WAD... [--json]\n"
             "       quorlin-bench [--pass designed|exact|both] [--benchmark_filter=REGEX] "

@@ -6,6 +6,7 @@
 #include "app/framestep.h"
 #include "app/options.h"
 #include "app/start.h"
+#include "libutil/quote.h"
 #include "libplayback/frametimer.h"
 #include "libplayback/gamecontroller.h"
 #include "libplayback/playbackbase.h"
@@ -108,14 +109,54 @@ namespace
 
     int Usage()
     {
-        std::fprintf(
-            stderr,
-            "usage: quorlin-bench timedemo REPLAY [LEVEL] [--pass designed|exact] [--json] [--frames FILE.csv]\n");
+        std::fprintf(stderr, "usage: quorlin-bench timedemo REPLAY [LEVEL] [--start X Y Z [YAW]] "
+                             "[--pass designed|exact] [--json] [--frames FILE.csv]\n");
         return 2;
+    }
+
+    // The start to replay from: --start when given, else the one written
+    // beside the recording. Says which on standard error (and a --start
+    // that is not the recording's own); false after one line when the file
+    // beside the recording cannot be read.
+    bool ResolveStart(const char* replay, ShellOptions& start)
+    {
+        ShellOptions recorded;
+        std::string error;
+        const StartFileState state = ReadStartFile(replay, recorded, error);
+        if (state == START_FILE_BAD)
+        {
+            std::fprintf(stderr, "quorlin-bench timedemo: %s\n", error.c_str());
+            return false;
+        }
+        const std::string file = QuoteText(StartFileName(replay));
+        if (start.m_bStart)
+        {
+            if (state == START_FILE_READ && StartWords(recorded) != StartWords(start))
+                std::fprintf(stderr,
+                             "quorlin-bench timedemo: %s says the recording was made with %s; replaying from %s "
+                             "as told\n",
+                             file.c_str(), StartWords(recorded).c_str(), StartWords(start).c_str());
+            else
+                std::fprintf(stderr, "quorlin-bench timedemo: replaying from %s\n", StartWords(start).c_str());
+            return true;
+        }
+        if (state == START_FILE_MISSING)
+        {
+            std::fprintf(stderr,
+                         "quorlin-bench timedemo: no %s beside the replay: replaying from the test bed's start "
+                         "without --start\n",
+                         file.c_str());
+            return true;
+        }
+        start = recorded;
+        std::fprintf(stderr, "quorlin-bench timedemo: replaying from %s, as %s says\n", StartWords(start).c_str(),
+                     file.c_str());
+        return true;
     }
 }
 
-bool RunTimedemo(const char* replayFile, const char* levelFile, TimedemoResult& result, VisibilityPass pass)
+bool RunTimedemo(const char* replayFile, const char* levelFile, TimedemoResult& result, VisibilityPass pass,
+                 const ShellOptions& start)
 {
     result = TimedemoResult();
     result.m_Pass = pass;
@@ -129,14 +170,16 @@ bool RunTimedemo(const char* replayFile, const char* levelFile, TimedemoResult& 
     g_nWindowHeight = Viewer::kWindowSize;
     Camera* camera = CreateCamera();
     camera->SetPass(pass);
-    StartPlace start;
+    StartPlace place;
     std::string note, error;
-    if (!ChooseStart(g_Cells, ShellOptions(), start, note, error))
+    if (!ChooseStart(g_Cells, start, place, note, error))
     {
         std::fprintf(stderr, "%s\n", error.c_str());
         return false;
     }
-    camera->PlaceAt(&g_Cells[start.m_nCell], start.m_vPosition, start.m_fYaw);
+    camera->PlaceAt(&g_Cells[place.m_nCell], place.m_vPosition, place.m_fYaw);
+    result.m_vStartPosition = place.m_vPosition;
+    result.m_fStartYaw = place.m_fYaw;
     g_bMayaCamera = false;
     g_bDrawAllCells = false;
     g_nSpheres = 0;
@@ -247,6 +290,7 @@ int RunTimedemoCommand(int argc, char** argv)
     const char* level = "TestLevel.mod";
     const char* frames = nullptr;
     VisibilityPass pass = VisibilityPass::Designed;
+    ShellOptions start;
     bool json = false, haveLevel = false, namePass = false;
     for (int i = 0; i < argc; ++i)
     {
@@ -264,6 +308,17 @@ int RunTimedemoCommand(int argc, char** argv)
         }
         else if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc)
             frames = argv[++i];
+        else if (std::strcmp(argv[i], "--start") == 0)
+        {
+            std::string error;
+            const int used = ParseStart(argv + i, argc - i, start, error);
+            if (used < 0)
+            {
+                std::fprintf(stderr, "quorlin-bench timedemo: %s\n", error.c_str());
+                return 2;
+            }
+            i += used - 1;
+        }
         else if (argv[i][0] == '-')
             return Usage();
         else if (!replay)
@@ -279,8 +334,10 @@ int RunTimedemoCommand(int argc, char** argv)
     if (!replay)
         return Usage();
 
+    if (!ResolveStart(replay, start))
+        return 2;
     TimedemoResult result;
-    if (!RunTimedemo(replay, level, result, pass))
+    if (!RunTimedemo(replay, level, result, pass, start))
         return 1;
     std::string error;
     if (frames && !WriteTimedemoFrames(frames, result, error))

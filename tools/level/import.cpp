@@ -106,7 +106,6 @@ namespace
         return along / length;
     }
 
-
     // One face of a cell as local vertex indices, being put right.
     using Outline = std::vector<uint32_t>;
 
@@ -275,8 +274,7 @@ namespace
                 const std::vector<std::string> words = Words(content, first + 1);
                 if (words.size() < 3)
                 {
-                    error = where + vertex + " has " + std::to_string(words.size()) +
-                            " of its three coordinates";
+                    error = where + vertex + " has " + std::to_string(words.size()) + " of its three coordinates";
                     return false;
                 }
                 for (size_t i = 0; i < 3; ++i)
@@ -309,7 +307,8 @@ namespace
                     }
                     if (magnitude > INT_MAX)
                     {
-                        error = where + "face corner '" + PrintableText(word) + "' uses a vertex the file does not have";
+                        error =
+                            where + "face corner '" + PrintableText(word) + "' uses a vertex the file does not have";
                         return false;
                     }
                 }
@@ -325,19 +324,47 @@ namespace
         size_t m_nLine = 0; // in the OBJ file, 0 when not known
     };
 
-
     struct ObjObject
     {
         std::string m_Name;
         std::vector<ObjFace> m_Faces;
     };
 
+    // Reads the scene's text, refusing it at its first NUL byte: an OBJ scene
+    // is text, and a file that is not (an image, a file of zeros) is told so
+    // after a block of it, not read whole first and taken for an OBJ scene
+    // that holds nothing.
+    bool ReadText(std::istream& scene, std::string& text, std::string& error)
+    {
+        text.clear();
+        char block[1 << 16];
+        while (scene.read(block, sizeof block) || scene.gcount() > 0)
+        {
+            const size_t count = size_t(scene.gcount());
+            if (const void* nul = std::memchr(block, '\0', count))
+            {
+                error = "byte " + std::to_string(text.size() + size_t(static_cast<const char*>(nul) - block) + 1) +
+                        " is a NUL byte: this is no text, so no OBJ scene";
+                return false;
+            }
+            text.append(block, count);
+        }
+        if (scene.bad())
+        {
+            error = "the OBJ cannot be read to its end";
+            return false;
+        }
+        return true;
+    }
+
     bool ReadObj(std::istream& scene, std::vector<XVector>& vertices, std::vector<ObjObject>& objects,
                  std::string& error)
     {
-        std::ostringstream whole;
-        whole << scene.rdbuf();
-        const std::string text = whole.str();
+        std::string text;
+        if (!ReadText(scene, text, error))
+        {
+            return false;
+        }
         std::vector<size_t> vertexLines, faceLines;
         if (!CheckObjNumbers(text, vertexLines, faceLines, error))
         {
@@ -439,7 +466,7 @@ namespace
         const size_t n = outline.size();
         size_t start = 0;
         while (start < n && !(n >= 3 && CornersSpanPlane(points[outline[start]], points[outline[(start + 1) % n]],
-                                                       points[outline[(start + 2) % n]])))
+                                                         points[outline[(start + 2) % n]])))
         {
             ++start;
         }
@@ -544,8 +571,8 @@ namespace
         {
             // Named at its first face: the line the object's cell starts from.
             error = LineText(object.m_Faces.front().m_nLine) + "object " + Quoted(record.m_Name) + " has " +
-                    std::to_string(record.m_Vertices.size()) +
-                    " vertices; a cell can have at most " + std::to_string(MAX_MESH_VERTICES);
+                    std::to_string(record.m_Vertices.size()) + " vertices; a cell can have at most " +
+                    std::to_string(MAX_MESH_VERTICES);
             return false;
         }
 
@@ -661,8 +688,10 @@ bool CornersSpanPlane(const XVector& a, const XVector& b, const XVector& c)
 
 int RunImport(int argc, char** argv)
 {
-    // A WAD of game maps has its own import (wadimport.h).
-    if (argc >= 2 && IsWadPath(argv[1]))
+    // A WAD of game maps has its own import (wadimport.h), and so has a file
+    // named with a WAD's options: it then says why the file is no WAD.
+    const bool bWadOptions = argc >= 3 && (std::strcmp(argv[2], "--list") == 0 || std::strcmp(argv[2], "--map") == 0);
+    if (argc >= 2 && (bWadOptions || IsWadPath(argv[1])))
         return RunWadImport(argc, argv);
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0)
     {

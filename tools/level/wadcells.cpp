@@ -352,8 +352,23 @@ namespace
         return true;
     }
 
-    // Player 1's start picks the first cell: the piece holding it, or the
-    // one whose first corner is nearest when none does (a start on a sliver).
+    // The mean of a piece's corners, which lies inside it: it is convex.
+    WadPoint Centre(const std::vector<Corner>& corners)
+    {
+        WadPoint centre;
+        for (const Corner& corner : corners)
+        {
+            centre.x += corner.m_Point.x / double(corners.size());
+            centre.y += corner.m_Point.y / double(corners.size());
+        }
+        return centre;
+    }
+
+    // Player 1's start picks the first cell: the piece holding it. A start
+    // in no piece kept (outside every sector, or on a sliver left out)
+    // would stand in no cell of the level, so the camera starts at the
+    // centre of the piece whose centre is nearest instead, and the report
+    // says so.
     void PlaceStart(const WadMap& map, const std::vector<Piece>& pieces, std::vector<size_t>& kept,
                     WadCellsReport& report)
     {
@@ -361,13 +376,18 @@ namespace
                                         [](const WadThing& thing) { return thing.m_nType == 1; });
         if (start == map.m_Things.end())
             return;
-        const WadPoint p = {double(start->m_nX), double(start->m_nY)};
+        WadPoint p = {double(start->m_nX), double(start->m_nY)};
+        report.m_bStartMoved = false;
         auto holder = std::find_if(kept.begin(), kept.end(), [&](size_t k) { return Inside(pieces[k].m_Corners, p); });
         if (holder == kept.end())
         {
             holder = std::min_element(kept.begin(), kept.end(), [&](size_t a, size_t b) {
-                return Distance(pieces[a].m_Corners[0].m_Point, p) < Distance(pieces[b].m_Corners[0].m_Point, p);
+                return Distance(Centre(pieces[a].m_Corners), p) < Distance(Centre(pieces[b].m_Corners), p);
             });
+            report.m_bStartMoved = true;
+            report.m_fMapStart[0] = float(p.x);
+            report.m_fMapStart[1] = float(p.y);
+            p = Centre(pieces[*holder].m_Corners);
         }
         std::rotate(kept.begin(), holder, holder + 1);
         const WadSector& sector = map.m_Sectors[pieces[kept[0]].m_nSector];

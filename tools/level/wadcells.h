@@ -52,6 +52,11 @@ struct WadCellsReport
     bool m_bStart = false;
     float m_fStart[3] = {0, 0, 0};
     float m_fYaw = 0;
+    // The map puts player 1 in no piece kept: the start is the centre of the
+    // piece whose centre is nearest to where the map puts it (m_fMapStart,
+    // map units).
+    bool m_bStartMoved = false;
+    float m_fMapStart[2] = {0, 0};
 };
 
 // Makes one mesh record per piece kept, the piece holding player 1's start

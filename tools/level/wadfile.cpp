@@ -2,9 +2,13 @@
 #include "tools/level/wadfile.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
+#include <memory>
+
+#include <sys/stat.h>
 
 #include "libutil/quote.h"
 
@@ -48,8 +52,9 @@ namespace
         return std::any_of(std::begin(kMapLumps), std::end(kMapLumps), [&](const char* s) { return name == s; });
     }
 
-    // A lump's bytes, which ReadWadDirectory has checked lie inside the file.
-    const uint8_t* LumpBytes(const WadFile& wad, const WadLump& lump) { return wad.m_Bytes.data() + lump.m_nOffset; }
+    // A lump's bytes, which ReadWadDirectory or ReadWadFile has checked lie
+    // inside the file; Records refuses a lump whose bytes were not read.
+    const uint8_t* LumpBytes(const WadFile& wad, const WadLump& lump) { return wad.m_Bytes.data() + lump.m_nHeld; }
 
     // The lump of the given name among [first, last), or null.
     const WadLump* FindLump(const WadFile& wad, size_t first, size_t last, const char* name)
@@ -63,6 +68,106 @@ namespace
         }
         return nullptr;
     }
+
+    // The directory of a file of fileSize bytes, count entries of 16 bytes
+    // at p, into wad.m_Lumps (none held); false with a reason.
+    bool ReadDirectoryEntries(const uint8_t* p, uint64_t count, uint64_t fileSize, WadFile& wad, std::string& error)
+    {
+        wad.m_Lumps.clear();
+        wad.m_Lumps.reserve(size_t(count));
+        for (uint64_t i = 0; i < count; ++i, p += kDirectoryEntry)
+        {
+            WadLump lump;
+            lump.m_nOffset = U32(p);
+            lump.m_nSize = U32(p + 4);
+            const char* name = reinterpret_cast<const char*>(p + 8);
+            lump.m_Name.assign(name, std::find(name, name + 8, '\0'));
+            if (uint64_t(lump.m_nOffset) + lump.m_nSize > fileSize)
+            {
+                error = "lump " + std::to_string(i) + " (" + WadQuote(lump.m_Name) + ") lies outside the file";
+                wad.m_Lumps.clear();
+                return false;
+            }
+            wad.m_Lumps.push_back(std::move(lump));
+        }
+        return true;
+    }
+
+    // Checks the header's directory against a file of fileSize bytes.
+    bool CheckDirectory(uint64_t count, uint64_t offset, uint64_t fileSize, std::string& error)
+    {
+        if (offset > fileSize || count > (fileSize - offset) / kDirectoryEntry)
+        {
+            error = "the directory (" + std::to_string(count) + " lumps at byte " + std::to_string(offset) +
+                    ") lies outside the file's " + std::to_string(fileSize) + " bytes";
+            return false;
+        }
+        if (count > kWadMostLumps)
+        {
+            error = "the directory holds " + std::to_string(count) + " lumps, more than the " +
+                    std::to_string(kWadMostLumps) + " a WAD file is read with";
+            return false;
+        }
+        return true;
+    }
+
+    // A UDMF map is its marker, TEXTMAP, the lumps of its ports and ENDMAP.
+    bool IsUdmfMap(const WadFile& wad, const std::string& name)
+    {
+        for (size_t i = 0; i + 1 < wad.m_Lumps.size(); ++i)
+        {
+            if (wad.m_Lumps[i].m_Name == name && wad.m_Lumps[i + 1].m_Name == "TEXTMAP")
+                return true;
+        }
+        return false;
+    }
+
+    // The map lumps ReadWadMap and the GL lumps ReadGlNodes read.
+    const char* const kReadLumps[] = {"THINGS",  "LINEDEFS", "SIDEDEFS", "VERTEXES",
+                                      "SECTORS", "GL_VERT",  "GL_SEGS",  "GL_SSECT"};
+
+    // The directory indices of the lumps map name is read from: its map
+    // lumps, and those of the file's first GL_<name> marker.
+    std::vector<size_t> LumpsToRead(const WadFile& wad, const std::string& name)
+    {
+        std::vector<size_t> lumps;
+        auto add = [&](size_t first, size_t last) {
+            for (size_t i = first + 1; i < last; ++i)
+            {
+                const std::string& lump = wad.m_Lumps[i].m_Name;
+                if (std::any_of(std::begin(kReadLumps), std::end(kReadLumps), [&](const char* s) { return lump == s; }))
+                    lumps.push_back(i);
+            }
+        };
+        size_t first = 0, last = 0;
+        if (FindMapLumps(wad, name, first, last))
+            add(first, last);
+        const std::string marker = "GL_" + name;
+        for (size_t i = 0; i < wad.m_Lumps.size(); ++i)
+        {
+            if (wad.m_Lumps[i].m_Name == marker)
+            {
+                last = i + 1;
+                while (last < wad.m_Lumps.size() && IsGlLump(wad.m_Lumps[last].m_Name))
+                    ++last;
+                add(i, last);
+                break;
+            }
+        }
+        return lumps;
+    }
+
+    // Reads size bytes at offset of the file into out; false on a failed or
+    // short read.
+    bool ReadAt(std::FILE* pFile, uint64_t offset, size_t size, uint8_t* out)
+    {
+        return fseeko(pFile, off_t(offset), SEEK_SET) == 0 && (size == 0 || std::fread(out, 1, size, pFile) == size);
+    }
+
+    struct CloseFile
+    {
+        void operator()(std::FILE* pFile) const { std::fclose(pFile); }
+    };
 
     // A lump of whole records: its record count, or false with a reason when
     // it is missing or its size is not a whole number of records.
@@ -78,6 +183,11 @@ namespace
         {
             error = std::string(name) + " is " + std::to_string(pLump->m_nSize) + " bytes, not a whole number of " +
                     std::to_string(recordSize) + "-byte records";
+            return false;
+        }
+        if (pLump->m_nHeld == kWadNotHeld)
+        {
+            error = std::string(name) + " was not read from the file";
             return false;
         }
         count = (pLump->m_nSize - skip) / recordSize;
@@ -111,62 +221,98 @@ bool ReadWadDirectory(WadFile& wad, std::string& error)
     }
     const uint64_t count = U32(&bytes[4]);
     const uint64_t offset = U32(&bytes[8]);
-    if (offset > bytes.size() || count > (bytes.size() - offset) / kDirectoryEntry)
+    if (!CheckDirectory(count, offset, bytes.size(), error) ||
+        !ReadDirectoryEntries(&bytes[size_t(offset)], count, bytes.size(), wad, error))
     {
-        error = "the directory (" + std::to_string(count) + " lumps at byte " + std::to_string(offset) +
-                ") lies outside the file's " + std::to_string(bytes.size()) + " bytes";
         return false;
     }
-    wad.m_Lumps.reserve(size_t(count));
-    for (uint64_t i = 0; i < count; ++i)
-    {
-        const uint8_t* p = &bytes[size_t(offset + i * kDirectoryEntry)];
-        WadLump lump;
-        lump.m_nOffset = U32(p);
-        lump.m_nSize = U32(p + 4);
-        const char* name = reinterpret_cast<const char*>(p + 8);
-        lump.m_Name.assign(name, std::find(name, name + 8, '\0'));
-        if (uint64_t(lump.m_nOffset) + lump.m_nSize > bytes.size())
-        {
-            error = "lump " + std::to_string(i) + " (" + WadQuote(lump.m_Name) + ") lies outside the file";
-            return false;
-        }
-        wad.m_Lumps.push_back(std::move(lump));
-    }
+    for (WadLump& lump : wad.m_Lumps)
+        lump.m_nHeld = lump.m_nOffset;
     return true;
 }
 
-bool ReadWadFile(const std::string& path, WadFile& wad, std::string& error)
+bool ReadWadFile(const std::string& path, WadFile& wad, std::string& error, const std::string& map)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    wad = WadFile();
+    errno = 0;
+    std::unique_ptr<std::FILE, CloseFile> file(std::fopen(path.c_str(), "rb"));
+    struct stat status;
+    if (!file || fstat(fileno(file.get()), &status) != 0)
     {
-        error = "cannot be opened";
+        error = std::string("cannot be opened: ") + std::strerror(errno);
         return false;
     }
-    // In one read where the file tells its size (a campaign is some 28 MB);
-    // byte by byte where it does not (a pipe).
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size > 0 && in)
+    if (S_ISDIR(status.st_mode))
     {
-        wad.m_Bytes.resize(size_t(size));
-        in.read(reinterpret_cast<char*>(wad.m_Bytes.data()), size);
-        wad.m_Bytes.resize(size_t(in.gcount()));
-    }
-    else
-    {
-        in.clear();
-        in.seekg(0, std::ios::beg);
-        wad.m_Bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    if (in.bad())
-    {
-        error = "cannot be read";
+        error = "is a directory";
         return false;
     }
-    return ReadWadDirectory(wad, error);
+    // The directory and the lumps are read by their offsets: a pipe, which
+    // reads only from its start, is no WAD file here.
+    if (!S_ISREG(status.st_mode) && !S_ISBLK(status.st_mode))
+    {
+        error = "is not a file that can be read by offset (a pipe?)";
+        return false;
+    }
+    if (fseeko(file.get(), 0, SEEK_END) != 0)
+    {
+        error = std::string("cannot be read: ") + std::strerror(errno);
+        return false;
+    }
+    const uint64_t fileSize = uint64_t(ftello(file.get()));
+    uint8_t header[kHeaderSize] = {};
+    if (fileSize == 0)
+    {
+        error = "is empty, not a WAD file";
+        return false;
+    }
+    if (fileSize < kHeaderSize || !ReadAt(file.get(), 0, kHeaderSize, header) || !LooksLikeWad(header, kHeaderSize))
+    {
+        error = "not a WAD file (no IWAD or PWAD header)";
+        return false;
+    }
+    const uint64_t count = U32(header + 4);
+    const uint64_t offset = U32(header + 8);
+    if (!CheckDirectory(count, offset, fileSize, error))
+        return false;
+    std::vector<uint8_t> directory(size_t(count) * kDirectoryEntry);
+    if (!ReadAt(file.get(), offset, directory.size(), directory.data()))
+    {
+        error = "the directory cannot be read to its end";
+        return false;
+    }
+    if (!ReadDirectoryEntries(directory.data(), count, fileSize, wad, error))
+        return false;
+    if (map.empty())
+        return true;
+
+    const std::vector<size_t> lumps = LumpsToRead(wad, map);
+    uint64_t total = 0;
+    for (size_t index : lumps)
+    {
+        const WadLump& lump = wad.m_Lumps[index];
+        if (lump.m_nSize > kWadMostLumpBytes)
+        {
+            error = "lump " + std::to_string(index) + " (" + WadQuote(lump.m_Name) + ") of map " + WadQuote(map) +
+                    " is " + std::to_string(lump.m_nSize) + " bytes, more than the " +
+                    std::to_string(kWadMostLumpBytes) + " a map's lump is read with";
+            return false;
+        }
+        total += lump.m_nSize;
+    }
+    wad.m_Bytes.reserve(size_t(total));
+    for (size_t index : lumps)
+    {
+        WadLump& lump = wad.m_Lumps[index];
+        lump.m_nHeld = wad.m_Bytes.size();
+        wad.m_Bytes.resize(wad.m_Bytes.size() + lump.m_nSize);
+        if (!ReadAt(file.get(), lump.m_nOffset, lump.m_nSize, wad.m_Bytes.data() + lump.m_nHeld))
+        {
+            error = "lump " + std::to_string(index) + " (" + WadQuote(lump.m_Name) + ") cannot be read to its end";
+            return false;
+        }
+    }
+    return true;
 }
 
 std::vector<std::string> WadMapNames(const WadFile& wad)
@@ -174,7 +320,8 @@ std::vector<std::string> WadMapNames(const WadFile& wad)
     std::vector<std::string> names;
     for (size_t i = 0; i + 1 < wad.m_Lumps.size(); ++i)
     {
-        if (wad.m_Lumps[i + 1].m_Name == "THINGS" && !IsMapLump(wad.m_Lumps[i].m_Name))
+        const std::string& next = wad.m_Lumps[i + 1].m_Name;
+        if ((next == "THINGS" || next == "TEXTMAP") && !IsMapLump(wad.m_Lumps[i].m_Name))
         {
             names.push_back(wad.m_Lumps[i].m_Name);
         }
@@ -207,7 +354,10 @@ bool ReadWadMap(const WadFile& wad, const std::string& name, WadMap& map, std::s
     size_t first = 0, last = 0;
     if (!FindMapLumps(wad, name, first, last))
     {
-        error = "the file has no map " + WadQuote(name);
+        if (IsUdmfMap(wad, name))
+            error = "map " + WadQuote(name) + " is in the UDMF format (a TEXTMAP lump), which is not read";
+        else
+            error = "the file has no map " + WadQuote(name);
         return false;
     }
     const WadLump* pThings = FindLump(wad, first + 1, last, "THINGS");
@@ -227,6 +377,11 @@ bool ReadWadMap(const WadFile& wad, const std::string& name, WadMap& map, std::s
         !Records(pSides, "SIDEDEFS", 30, 0, nSides, error) || !Records(pVertices, "VERTEXES", 4, 0, nVertices, error) ||
         !Records(pSectors, "SECTORS", 26, 0, nSectors, error))
     {
+        return false;
+    }
+    if (nLines == 0)
+    {
+        error = "map " + WadQuote(name) + " has no linedefs: no walls to make cells of";
         return false;
     }
 
@@ -328,6 +483,11 @@ bool ReadGlNodes(const WadFile& gl, WadMap& map, std::string& error)
     if (!pVertices || pVertices->m_nSize < 4)
     {
         error = "the GL nodes have no GL_VERT lump with a version";
+        return false;
+    }
+    if (pVertices->m_nHeld == kWadNotHeld)
+    {
+        error = "GL_VERT was not read from the file";
         return false;
     }
     const uint8_t* pMagic = LumpBytes(gl, *pVertices);
@@ -441,6 +601,7 @@ void AddLump(WadFile& wad, const std::string& name, const std::vector<uint8_t>& 
     lump.m_Name = name.substr(0, 8);
     lump.m_nOffset = uint32_t(wad.m_Bytes.size());
     lump.m_nSize = uint32_t(bytes.size());
+    lump.m_nHeld = lump.m_nOffset;
     wad.m_Bytes.insert(wad.m_Bytes.end(), bytes.begin(), bytes.end());
     wad.m_Lumps.push_back(lump);
 }

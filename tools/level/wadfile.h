@@ -12,7 +12,9 @@
 // bytes present before anything is read or reserved, every index against the
 // records it points into, and a file that fails gets one line saying why.
 // The readers work on bytes in memory, so the fuzz target runs them as the
-// tool does.
+// tool does; from a file on disk only the directory and the lumps of the one
+// map asked for are read, so a file of gigabytes (or one whose directory lies
+// about its lumps) costs what the map costs.
 #pragma once
 
 #include <cstddef>
@@ -24,19 +26,32 @@
 // partner or linedef.
 constexpr uint32_t kWadNone = 0xFFFFFFFFu;
 
+// Where a lump's bytes are when they were not read.
+constexpr size_t kWadNotHeld = size_t(-1);
+
 struct WadLump
 {
-    std::string m_Name; // up to 8 characters, the padding dropped
-    uint32_t m_nOffset = 0;
+    std::string m_Name;     // up to 8 characters, the padding dropped
+    uint32_t m_nOffset = 0; // in the file
     uint32_t m_nSize = 0;
+    size_t m_nHeld = kWadNotHeld; // where its bytes begin in WadFile::m_Bytes
 };
 
-// A whole WAD file in memory and its directory.
+// A WAD file's directory and the bytes of its lumps that were read: the
+// whole file (ReadWadDirectory, AddLump), or only what one map needs
+// (ReadWadFile).
 struct WadFile
 {
     std::vector<uint8_t> m_Bytes;
     std::vector<WadLump> m_Lumps;
 };
+
+// The most lumps a directory is read with, and the most bytes of one lump a
+// map is read with: far above any map (Freedoom's largest map lump is half
+// a megabyte, its directory a few thousand lumps), and a bound on what a
+// file that claims more can cost.
+constexpr uint32_t kWadMostLumps = 1u << 18;
+constexpr uint32_t kWadMostLumpBytes = 8u << 20;
 
 struct WadPoint
 {
@@ -97,19 +112,28 @@ std::string WadQuote(const std::string& text);
 // Whether the bytes start as a WAD does ("IWAD" or "PWAD").
 bool LooksLikeWad(const uint8_t* pBytes, size_t nSize);
 
-// Reads the header and directory of the bytes held in wad. False, with one
-// line in error, when the header is short or wrong, or the directory or a
-// lump lies outside the file.
+// Reads the header and directory of the bytes held in wad, every lump held.
+// False, with one line in error, when the header is short or wrong, the
+// directory or a lump lies outside the file, or the directory holds more
+// than kWadMostLumps lumps.
 bool ReadWadDirectory(WadFile& wad, std::string& error);
 
-// The same for a file on disk; the file's name is not in error.
-bool ReadWadFile(const std::string& path, WadFile& wad, std::string& error);
+// The same for a file on disk, reading its header and directory and, when
+// map is given, the bytes of the lumps that map is read from: its own
+// (THINGS, LINEDEFS, SIDEDEFS, VERTEXES, SECTORS) and its GL nodes' in the
+// file (GL_VERT, GL_SEGS, GL_SSECT); no other byte of the file. A lump that
+// is to be read and is larger than kWadMostLumpBytes is refused. The file's
+// name is not in error.
+bool ReadWadFile(const std::string& path, WadFile& wad, std::string& error, const std::string& map = std::string());
 
-// The names of the maps, in file order: a lump followed by THINGS.
+// The names of the maps, in file order: a lump followed by THINGS, or by
+// TEXTMAP (a map in the UDMF format, which is not read).
 std::vector<std::string> WadMapNames(const WadFile& wad);
 
 // Reads map name's THINGS, LINEDEFS, SIDEDEFS, VERTEXES and SECTORS into map
-// (replacing its contents), every index checked. False with a reason.
+// (replacing its contents), every index checked. False with a reason: also
+// for a map in the Hexen or the UDMF format, and for one without linedefs,
+// which has no walls to make cells of.
 bool ReadWadMap(const WadFile& wad, const std::string& name, WadMap& map, std::string& error);
 
 // Whether the file holds GL nodes for the map (a GL_<name> marker).
@@ -127,5 +151,6 @@ void AddLump(WadFile& wad, const std::string& name, const std::vector<uint8_t>& 
 std::vector<uint8_t> WriteWad(const WadFile& wad, bool bIwad);
 
 // Where map name's lumps lie in the directory: its marker's index, and one
-// past its last lump. False when the file has no such map.
+// past its last lump. False when the file has no such map (in the Doom or
+// the Hexen format).
 bool FindMapLumps(const WadFile& wad, const std::string& name, size_t& first, size_t& last);

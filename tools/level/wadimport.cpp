@@ -75,6 +75,23 @@ namespace
         std::string m_Path;
     };
 
+    // What a result of glbsp's means, for a failure it gives no words for.
+    std::string GlbspResultText(glbsp_ret_e result)
+    {
+        switch (result)
+        {
+        case GLBSP_E_ReadError:
+            return "it could not read the map";
+        case GLBSP_E_WriteError:
+            return "it could not write the nodes";
+        case GLBSP_E_BadArgs:
+        case GLBSP_E_BadInfoFixed:
+            return "it refused its settings";
+        default:
+            return "no reason given (glbsp result " + std::to_string(int(result)) + ")";
+        }
+    }
+
     bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
     {
         std::ofstream out(path, std::ios::binary);
@@ -111,12 +128,21 @@ bool BuildGlNodes(const WadFile& wad, WadMap& map, std::string& error)
     }
     // Only the map goes to glbsp, which would otherwise build every map of
     // the file.
+    // The lumps it builds from are those the map was read from (ReadWadFile
+    // reads no others): the nodes, reject and blockmap it makes anew.
     WadFile copy;
     for (size_t i = first; i < last; ++i)
     {
         const WadLump& lump = wad.m_Lumps[i];
-        const uint8_t* p = wad.m_Bytes.data() + lump.m_nOffset;
-        AddLump(copy, lump.m_Name, std::vector<uint8_t>(p, p + lump.m_nSize));
+        if (i == first)
+        {
+            AddLump(copy, lump.m_Name, {});
+        }
+        else if (lump.m_nHeld != kWadNotHeld)
+        {
+            const uint8_t* p = wad.m_Bytes.data() + lump.m_nHeld;
+            AddLump(copy, lump.m_Name, std::vector<uint8_t>(p, p + lump.m_nSize));
+        }
     }
     const ScratchFolder folder;
     const std::string input = folder.File("map.wad");
@@ -142,13 +168,16 @@ bool BuildGlNodes(const WadFile& wad, WadMap& map, std::string& error)
     GlbspFree(info.output_file);
     if (result != GLBSP_E_OK)
     {
-        error = std::string("the node builder failed: ") + (comms.message ? comms.message : "no reason given");
-        error = error.substr(0, error.find('\n'));
+        std::string reason = comms.message ? comms.message : "";
+        reason = reason.substr(0, reason.find('\n'));
+        if (reason.find_first_not_of(" \t\r") == std::string::npos)
+            reason = GlbspResultText(result);
+        error = "the node builder failed: " + reason;
         return false;
     }
     WadFile gl;
     std::string reason;
-    if (!ReadWadFile(folder.File("map.gwa"), gl, reason) || !ReadGlNodes(gl, map, reason))
+    if (!ReadWadFile(folder.File("map.gwa"), gl, reason, map.m_Name) || !ReadGlNodes(gl, map, reason))
     {
         error = "the node builder's output: " + reason;
         return false;
@@ -162,7 +191,7 @@ bool ImportWadMap(const std::string& path, const std::string& name, std::vector<
     const auto begin = std::chrono::steady_clock::now();
     WadFile wad;
     WadMap map;
-    if (!ReadWadFile(path, wad, error) || !ReadWadMap(wad, name, map, error))
+    if (!ReadWadFile(path, wad, error, name) || !ReadWadMap(wad, name, map, error))
     {
         return false;
     }
@@ -186,6 +215,12 @@ std::string WadImportSummary(const std::string& path, const std::string& name, c
          << " openings; left out " << report.m_nLeftOut << " faulty subsectors (" << std::fixed << std::setprecision(3)
          << share << "% of the floor area) and " << report.m_nClosed << " of closed sectors; dropped "
          << report.m_nStraight << " repeated or straight corners; " << std::setprecision(2) << seconds << " s";
+    if (report.m_bStart && report.m_bStartMoved)
+    {
+        line << std::defaultfloat << std::setprecision(6) << "; player 1's start (" << report.m_fMapStart[0] << ", "
+             << report.m_fMapStart[1] << " on the map) lies in no subsector made a cell: starting at the nearest"
+             << " cell's centre instead,";
+    }
     if (report.m_bStart)
     {
         line << std::defaultfloat << std::setprecision(6) << " --start " << report.m_fStart[0] << " "

@@ -18,17 +18,19 @@
 #     freedoom, free WAD maps to try the import on (the WAD tests, the
 #     end-to-end test and the docs' examples import some of its maps)
 #   fuzz targets: clang 14 with libFuzzer and the sanitizers' runtimes
+#   plotframes.py's refusal without matplotlib (tests/e2e/helper_words.sh):
+#     python3, the system Python it runs on
 # Every program a test or script calls is installed here, or comes with every
 # Debian root (Priority required): bash, dash (/bin/sh of std::system),
 # coreutils (timeout, od, stat, mktemp, realpath, nproc, seq, ...), grep,
-# sed, mawk (awk), findutils (find, xargs), diffutils (diff, cmp), dpkg and
-# apt-get. A test that needs a program missing here fails; change this list
+# sed, mawk (awk), findutils (find, xargs), diffutils (diff, cmp), util-linux
+# (prlimit), libc-bin (ldd), dpkg and apt-get. A test that needs a program missing here fails; change this list
 # with the tests, and try it with tools/scripts/cleanroom.sh.
 QUORLIN_PACKAGES="build-essential cmake pkg-config libgtest-dev libbenchmark-dev
   freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri liblua5.1-0-dev libtinyobjloader-dev libboost-dev
   libcgal-dev
   xvfb x11-utils xdotool imagemagick librsvg2-bin clang-14 libclang-rt-14-dev
-  libglbsp-dev freedoom"
+  libglbsp-dev freedoom python3"
 
 quorlin_install_deps() {
     local missing="" p

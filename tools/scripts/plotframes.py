@@ -15,7 +15,11 @@ import csv
 import statistics
 import sys
 
-import matplotlib
+try:
+    import matplotlib
+except ImportError:
+    # One line that names the package, not a traceback.
+    sys.exit("plotframes.py: needs matplotlib (apt-get install python3-matplotlib)")
 
 matplotlib.use("Agg")
 import matplotlib.pyplot as plt  # noqa: E402

@@ -3,6 +3,7 @@
 # end-to-end tests.
 #
 #   quorlin_start_xvfb            starts Xvfb on a free display, exports DISPLAY
+#                                 (once: while it runs, it serves every call)
 #   quorlin_wait_window [secs [pid]]  waits for the "Quorlin Test1" window,
 #                                 sets WID; returns 2 at once if process pid ends
 #   quorlin_wait_program PID ERR [secs]  waits for the window of the program
@@ -18,6 +19,12 @@
 #   quorlin_stop_xvfb             stops the server
 
 quorlin_start_xvfb() {
+    # A server this shell started and that still runs serves on: a second
+    # one would take its place in QUORLIN_XVFB_PID, and quorlin_stop_xvfb
+    # would then stop only that one and leave the first running.
+    if [ -n "${QUORLIN_XVFB_PID:-}" ] && kill -0 "$QUORLIN_XVFB_PID" 2>/dev/null; then
+        return 0
+    fi
     # Xvfb picks the display itself (-displayfd) and writes its number once it
     # accepts connections. Choosing a free number here instead races with
     # other servers started at the same moment, such as tests running side by

@@ -199,9 +199,20 @@ bool Vischeck::CanMeasure(const Options& options, const std::string& name, const
     const float clearance = Clearance(cells[at.m_nCell], at.m_vPosition);
     if (!(clearance >= -kOnWall))
     {
-        std::fprintf(stderr, "%s: %s: the point (%.9g, %.9g, %.9g) lies outside cell %zu%s\n", kProgram, name.c_str(),
-                     double(at.m_vPosition.x), double(at.m_vPosition.y), double(at.m_vPosition.z), at.m_nCell + 1,
-                     cells[at.m_nCell].m_Polygons.empty() ? ", which has no walls" : "");
+        // The cell that holds the point instead, so that the user can name it.
+        std::string holder = "; no cell holds it";
+        for (size_t c = 0; c < cells.size(); ++c)
+        {
+            if (!cells[c].m_Polygons.empty() && Clearance(cells[c], at.m_vPosition) >= -kOnWall)
+            {
+                holder = "; cell " + std::to_string(c + 1) + " holds it";
+                break;
+            }
+        }
+        std::fprintf(stderr, "%s: %s: the point (%.9g, %.9g, %.9g) lies outside cell %zu%s%s\n", kProgram,
+                     name.c_str(), double(at.m_vPosition.x), double(at.m_vPosition.y), double(at.m_vPosition.z),
+                     at.m_nCell + 1, cells[at.m_nCell].m_Polygons.empty() ? ", which has no walls" : "",
+                     holder.c_str());
         return false;
     }
     return true;
