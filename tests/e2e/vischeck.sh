@@ -51,9 +51,12 @@ SEED=7
 DESIGNED=("TestLevel.mod 400 0.02 0.6 20000" "grid.mod 400 0.001 0.2 50" "window.mod 200 0.001 0.4 50"
     "wide-row.mod 200 0.2 1.5 100000" "mixed.mod 300 0.8 8 360000" "open-plan.mod 200 10 35 360000"
     "open-hall-8.mod 100 25 70 360000")
-EXACT=("TestLevel.mod 120 0.001 0.8 50" "grid.mod 120 0.001 0.8 50" "window.mod 120 0.001 0.8 50"
-    "wide-row.mod 120 0.001 0.8 50" "mixed.mod 120 0.001 0.8 50" "open-plan.mod 120 0.001 0.8 50"
-    "open-hall-8.mod 60 0.001 1.7 50")
+# The exact pass's entries end with the most cells it may enter for each cell
+# the picture's rays reach (no pass that misses nothing enters fewer than
+# those): measured 1.31, 1.33, 1.26, 1.36, 1.56, 1.48 and 1.63.
+EXACT=("TestLevel.mod 120 0.001 0.8 50 1.4" "grid.mod 120 0.001 0.8 50 1.4" "window.mod 120 0.001 0.8 50 1.35"
+    "wide-row.mod 120 0.001 0.8 50 1.45" "mixed.mod 120 0.001 0.8 50 1.65" "open-plan.mod 120 0.001 0.8 50 1.6"
+    "open-hall-8.mod 60 0.001 1.7 50 1.75")
 
 [ -x "$TOOL" ] || fail "no $TOOL"
 "$BUILD_DIR/quorlin-level" gen --grid 4 4 > "$WORK/grid.mod" || fail "quorlin-level gen --grid 4 4 failed"
@@ -104,10 +107,10 @@ within() { awk -v s="$1" -v l="$2" 'BEGIN { exit !(s != "" && s <= l) }'; }
 
 # measure PASS ENTRY...: runs each level with its placements and checks the limits.
 measure() {
-    local pass=$1 entry level placements pixels share_limit worst line value visible
+    local pass=$1 entry level placements pixels share_limit worst ratio line value visible reach entered
     shift
     for entry in "$@"; do
-        read -r level placements pixels share_limit worst <<<"$entry"
+        read -r level placements pixels share_limit worst ratio <<<"$entry"
         ( cd "$WORK" && timeout 240 "$TOOL" "$level" --placements "$placements" --seed "$SEED" --pass "$pass" \
             --save-worst "$WORK/$pass" ) >"$WORK/stdout.txt" 2>"$WORK/stderr.txt" ||
             fail "quorlin-vischeck --pass $pass $level failed"
@@ -122,6 +125,15 @@ measure() {
         within "${value:-0}" "$worst" || fail "$pass, $level: a placement misses $value pixels (limit $worst)"
         # The views must reach past their own cells, or nothing was measured.
         visible=$(sed -n 's/.*cells visible \([0-9.]*\),.*/\1/p' <<<"$line")
+        # The rays reach every cell seen, and the pass enters every one they reach.
+        reach=$(sed -n 's/.*cells the rays reach \([0-9.]*\),.*/\1/p' <<<"$line")
+        entered=$(sed -n 's/.*cells entered \([0-9.]*\),.*/\1/p' <<<"$line")
+        awk -v r="$reach" -v v="$visible" 'BEGIN { exit !(r != "" && r + 0 >= v + 0) }' ||
+            fail "$level: the rays reach $reach cells, fewer than the $visible seen"
+        if [ -n "${ratio:-}" ]; then
+            awk -v e="$entered" -v r="$reach" -v l="$ratio" 'BEGIN { exit !(e + 0 <= (r + 0) * l) }' ||
+                fail "$pass, $level: enters $entered cells where the rays reach $reach (limit $ratio times)"
+        fi
         awk -v v="$visible" 'BEGIN { exit !(v > 1.1) }' || fail "$level: the views hardly leave their cells"
         # Entered cells must look the same in both pictures, but for a few crack pixels.
         differ=$(sed -n 's/.*: \([0-9]*\) pixels of entered cells differ.*/\1/p' "$WORK/stderr.txt")

@@ -36,6 +36,7 @@ Vischeck::Checker::Checker(std::vector<Cell>& cells, VisibilityPass pass) : m_Ce
     Viewer::SetUp(*m_pCamera);
     m_pCamera->SetPass(pass);
     m_pPictures.reset(new CellPictures(cells, *m_pCamera));
+    m_pRays.reset(new RayCells(cells, kWindowSize));
 }
 
 Vischeck::Checker::~Checker()
@@ -65,6 +66,7 @@ Vischeck::Measure Vischeck::Checker::Run(const Placement& placement)
 
     Measure measure;
     measure.m_nEntered = camera.m_VisitedCells.size();
+    measure.m_nReached = m_pRays->Trace(camera, m_Reached);
     Compare(measure);
     return measure;
 }

@@ -18,6 +18,7 @@
 
 #include "objects/placement.h"
 #include "tools/vischeck/pictures.h"
+#include "tools/vischeck/rays.h"
 #include "world/portal.h"
 
 class Camera;
@@ -41,6 +42,7 @@ namespace Vischeck
     {
         size_t m_nEntered = 0;
         size_t m_nVisible = 0;  // cells owning at least one pixel of the truth
+        size_t m_nReached = 0;  // cells the picture's rays pass through (rays.h)
         size_t m_nWasted = 0;   // entered cells owning none
         uint64_t m_nMissed = 0; // pixels whose cell the pass did not enter
         // Pixels whose cell was entered yet the pass picture shows something
@@ -91,6 +93,8 @@ namespace Vischeck
         std::vector<Cell>& m_Cells;
         std::unique_ptr<Camera> m_pCamera;
         std::unique_ptr<CellPictures> m_pPictures;
+        std::unique_ptr<RayCells> m_pRays;
+        std::vector<char> m_Reached;
         std::vector<uint32_t> m_Truth;
         std::vector<uint32_t> m_TruthReversed;
         std::vector<uint32_t> m_Shown;

@@ -23,7 +23,7 @@ namespace
     struct Totals
     {
         long m_nCount = 0;
-        double m_fEntered = 0.0, m_fVisible = 0.0, m_fWasted = 0.0;
+        double m_fEntered = 0.0, m_fVisible = 0.0, m_fReached = 0.0, m_fWasted = 0.0;
         uint64_t m_nMissed = 0, m_nUnexplained = 0, m_nMismatched = 0;
         long m_nMissing = 0; // placements that missed a pixel
         Placement m_Worst;
@@ -38,6 +38,7 @@ namespace
             m_nKindMissed[kind] += measure.m_nMissed;
             m_fEntered += double(measure.m_nEntered);
             m_fVisible += double(measure.m_nVisible);
+            m_fReached += double(measure.m_nReached);
             m_fWasted += double(measure.m_nWasted);
             m_nMissed += measure.m_nMissed;
             m_nUnexplained += measure.m_nUnexplained;
@@ -78,8 +79,8 @@ namespace
     {
         std::printf("  %s: %llu missed pixels, ", name.c_str(), (unsigned long long)measure.m_nMissed);
         PrintAt(stdout, placement);
-        std::printf(", %zu entered, %zu visible, %zu wasted", measure.m_nEntered, measure.m_nVisible,
-                    measure.m_nWasted);
+        std::printf(", %zu entered, %zu visible, %zu the rays reach, %zu wasted", measure.m_nEntered,
+                    measure.m_nVisible, measure.m_nReached, measure.m_nWasted);
         for (size_t cell : measure.m_MissedCells)
         {
             std::string why;
@@ -94,10 +95,10 @@ namespace
         const double count = double(totals.m_nCount);
         const double total = count * double(kWindowSize) * double(kWindowSize);
         // The designed pass's line is as it always was; another pass is named.
-        std::printf("%s: %ld placements, %scells entered %.2f, cells visible %.2f, placements missing pixels %.2f%%, "
+        std::printf("%s: %ld placements, %scells entered %.2f, cells visible %.2f, cells the rays reach %.2f, placements missing pixels %.2f%%, "
                     "missed pixels %.4f%% (not from the grazing rule %.4f%%), wasted cells %.2f, ",
                     name.c_str(), totals.m_nCount, options.m_Pass == VisibilityPass::Designed ? "" : "exact pass, ",
-                    totals.m_fEntered / count, totals.m_fVisible / count, 100.0 * double(totals.m_nMissing) / count,
+                    totals.m_fEntered / count, totals.m_fVisible / count, totals.m_fReached / count, 100.0 * double(totals.m_nMissing) / count,
                     100.0 * double(totals.m_nMissed) / total, 100.0 * double(totals.m_nUnexplained) / total,
                     totals.m_fWasted / count);
         // Where the placements stood, each kind with its share of the
