@@ -25,8 +25,12 @@ struct Plane
     float Distance(const XVector& p) const
     {
         CountPlaneDistance();
-        return nx * p.x + ny * p.y + nz * p.z + d;
+        return UncountedDistance(p);
     }
+    // The same, left out of the pass counters: for a viewer's own measures
+    // outside the pass (how near its walls stand), which the counters'
+    // figures of a pass's work must not take in.
+    float UncountedDistance(const XVector& p) const { return nx * p.x + ny * p.y + nz * p.z + d; }
 
     XVector GetNormal() const { return XVector(nx, ny, nz, 1.0f); }
 

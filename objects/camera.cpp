@@ -134,7 +134,7 @@ namespace
     // outline, else the nearest point of its edges.
     float DistanceToWall(const Cell& cell, const Polygon& wall, const XVector& point)
     {
-        const float height = wall.m_Plane.Distance(point);
+        const float height = wall.m_Plane.UncountedDistance(point);
         const XVector normal = wall.m_Plane.GetNormal();
         const XVector onPlane = point - normal * height;
         bool inside = true;
@@ -183,7 +183,7 @@ float Camera::NearForPosition()
         for (const Polygon& wall : cell.m_Polygons)
         {
             // A wall whose plane lies out of reach is out of reach.
-            if (std::fabs(wall.m_Plane.Distance(m_vPosition)) < reach)
+            if (std::fabs(wall.m_Plane.UncountedDistance(m_vPosition)) < reach)
                 nearest = std::min(nearest, DistanceToWall(cell, wall, m_vPosition));
         }
         for (const Portal* portal : cell.m_Portals)
@@ -192,7 +192,7 @@ float Camera::NearForPosition()
             if (!next || cells.size() >= kMostNearCells ||
                 std::find(cells.begin(), cells.end(), next) != cells.end())
                 continue;
-            if (std::fabs(portal->GetPlane().Distance(m_vPosition)) < reach)
+            if (std::fabs(portal->GetPlane().UncountedDistance(m_vPosition)) < reach)
                 cells.push_back(next);
         }
     }
