@@ -10,6 +10,9 @@
 void DesignedPass::Run(const PassView& view, Cell* start, VisibleSet& visible)
 {
     PassSteps::StartIn(view, start, visible);
+    m_nStamp = PassSteps::NewStamp();
+    start->m_nPassStamp = m_nStamp;
+    m_bRunning = true;
     // The portals of the eye's own cell start from where the view's corner
     // rays meet the portal; deeper portals are classified against the volume
     // that reached them (VisitCell).
@@ -21,14 +24,23 @@ void DesignedPass::Run(const PassView& view, Cell* start, VisibleSet& visible)
         visible.m_ViewPoints.insert(visible.m_ViewPoints.end(), m_ViewPoints.begin(), m_ViewPoints.end());
         VisitCell(view, m_PortalView, next, visible);
     }
+    m_bRunning = false;
     PassSteps::SortObjects(visible);
 }
 
 void DesignedPass::VisitCell(const PassView& view, const Frustum& volume, Cell* cell, VisibleSet& visible)
 {
     assert(cell);
-    if (visible.HasCell(cell))
+    if (m_nDepth == 0 && !m_bRunning)
+    {
+        // Walked on from outside a pass: what is listed counts as entered.
+        m_nStamp = PassSteps::NewStamp();
+        for (const Cell* listed : visible.m_Cells)
+            listed->m_nPassStamp = m_nStamp;
+    }
+    if (cell->m_nPassStamp == m_nStamp)
         return;
+    cell->m_nPassStamp = m_nStamp;
     visible.m_Cells.push_back(cell);
     ++visible.m_nCellWalks;
 
@@ -53,7 +65,7 @@ void DesignedPass::VisitCell(const PassView& view, const Frustum& volume, Cell* 
         // the cell just left is one such, and the test is cheaper than the
         // portal's plane.
         Cell* next = portal->GetLinkedCell();
-        if (!next || visible.HasCell(next))
+        if (!next || next->m_nPassStamp == m_nStamp)
             continue;
         // The facing direction is taken at every depth: a portal whose
         // normal runs clearly along it opens back toward the camera.

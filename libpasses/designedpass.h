@@ -33,6 +33,8 @@ private:
     };
     std::deque<VisitFrame> m_VisitFrames;
     size_t m_nDepth = 0;
+    bool m_bRunning = false; // within Run, not a walk started from outside
+    uint64_t m_nStamp = 0;   // this walk's number: the cells it entered hold it
     XVector m_vForward; // the facing direction, taken at the outermost call
     Frustum m_PortalView;  // the volume through one portal of the eye's own cell
     PointList m_ViewPoints; // the corners of that view

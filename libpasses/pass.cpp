@@ -39,6 +39,12 @@ Cell* PassSteps::LookThrough(const PassView& view, const Portal& portal, Visibil
     return next;
 }
 
+uint64_t PassSteps::NewStamp()
+{
+    static uint64_t s_nLast = 0;
+    return ++s_nLast;
+}
+
 void PassSteps::SortObjects(VisibleSet& visible)
 {
     std::vector<SceneObject*>& objects = visible.m_Objects;

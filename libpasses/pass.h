@@ -10,6 +10,7 @@
 // kind.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "libmath/vector.h"
@@ -76,6 +77,8 @@ namespace PassSteps
     // which shows nothing and adds no rays.
     Cell* LookThrough(const PassView& view, const Portal& portal, VisibilityPass kind, Frustum& through,
                       PointList& corners);
+    // A pass number no cell holds yet (Cell::m_nPassStamp).
+    uint64_t NewStamp();
     // The last step: the objects sorted by address, each once (a cell
     // walked on several paths lists an object again).
     void SortObjects(VisibleSet& visible);

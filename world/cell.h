@@ -47,6 +47,12 @@ public:
     std::vector<Polygon> m_Polygons;
     std::vector<Portal*> m_Portals;
     std::vector<SceneObject*> m_Objects;
+    // The number of the last visibility pass that entered the cell (a frame
+    // stamp): a pass asks whether it has entered a cell with one compare,
+    // not a search of the cells it listed, and starts with a number no cell
+    // holds, so that nothing is cleared between passes. Numbers are never
+    // used twice (64 bits do not wrap).
+    mutable uint64_t m_nPassStamp = 0;
 
     // Draws every wall as one filled polygon with its plane's normal (which
     // faces into the cell, so the level is lit from inside). Sets no colour
