@@ -147,9 +147,13 @@ private:
         Refused
     };
     Crossing CrossPortals();
+    // Where this step ends slid along the walls of the camera's cell that
+    // lie within margin of it, from the last accepted position (a corner
+    // gives no slide).
+    XVector SlidInCell(float margin) const;
     // Moves the camera from its last accepted position along the wall it ran
-    // into, when the slid position is clear; length is the attempted move's.
-    void SlideAlongWall(float length, float margin);
+    // into, when the slid position is clear.
+    void SlideAlongWall(float margin);
     // m_Angles.AsMatrix(), built again only when the angles or their order
     // have changed since the last call: most frames do not turn.
     const XMatrix& Rotation() const;

@@ -73,7 +73,7 @@ void Camera::SettleStep()
     }
     const XVector from = m_vPrevPosition;
     const XVector move = m_vPosition - from;
-    SlideAlongWall(length, margin);
+    SlideAlongWall(margin);
 
     // A step longer than the camera's radius is held its own length off
     // every wall, the floor and the ceiling among them, though it runs along
@@ -138,6 +138,18 @@ Camera::Crossing Camera::CrossPortals()
             m_pCell = next;
             if (IsClearAt(m_vPosition, m_fRadius))
                 return Crossing::Crossed;
+            // Walking along a wall that runs on into the cell behind (up or
+            // down steps beside it), the step leans into that wall as it did
+            // into this cell's, where it slid: it slides along the walls of
+            // the cell behind as well, and crosses where the slid step ends
+            // past the opening and clear. Refused, the camera would stand
+            // before the opening for good.
+            const XVector slid = SlidInCell(m_fRadius);
+            if (plane.Distance(slid) < 0.0f && IsClearAt(slid, m_fRadius) && IsInsidePortals(slid))
+            {
+                m_vPosition = slid;
+                return Crossing::Crossed;
+            }
             m_pCell = from;
             return Crossing::Behind;
         }
@@ -145,7 +157,16 @@ Camera::Crossing Camera::CrossPortals()
     return crossing;
 }
 
-void Camera::SlideAlongWall(float length, float margin)
+XVector Camera::SlidInCell(float margin) const
+{
+    Plane doorway;
+    const Plane* opening = FindOpening(m_vPosition, margin, doorway);
+    XVector slide(0.0f, 0.0f, 0.0f, 1.0f);
+    m_pCell->Slide(m_vPosition, GetForward(), slide, margin, opening);
+    return m_vPrevPosition + slide * Length(m_vPosition - m_vPrevPosition);
+}
+
+void Camera::SlideAlongWall(float margin)
 {
     // Slide from the last accepted position along the wall, in the direction
     // of the part of the facing direction that runs along it. Two walls within
@@ -153,11 +174,7 @@ void Camera::SlideAlongWall(float length, float margin)
     // when it keeps the camera's radius off every wall and stays inside the
     // cell: measured again from the old position, the slide would shrink to a
     // standstill within a few frames.
-    Plane doorway;
-    const Plane* opening = FindOpening(m_vPosition, margin, doorway);
-    XVector slide(0.0f, 0.0f, 0.0f, 1.0f);
-    m_pCell->Slide(m_vPosition, GetForward(), slide, margin, opening);
-    const XVector slid = m_vPrevPosition + slide * length;
+    const XVector slid = SlidInCell(margin);
     if (IsClearAt(slid, m_fRadius) && IsInsidePortals(slid))
         m_vPrevPosition = slid;
     m_vPosition = m_vPrevPosition;

@@ -286,11 +286,11 @@ TEST_F(UpdateCellTest, CrossesPortalsAndSlidesAlongWalls)
         {"through the opening at x = 1", P(0.95f, 0.5f, 0.5f), 0, false, 0, P(1.05f, 0.5f, 0.5f), 2,
          P(1.05f, 0.5f, 0.5f), P(1.05f, 0.5f, 0.5f)},
         // Behind both portals the first listed decides; the point lies in
-        // neither cell behind them, so the step is refused. A step that
-        // stops dead is settled again in short steps, as short frames would
-        // take it: they go as far as the corner allows, and no further.
-        {"behind both portals, in no cell", P(0.95f, 0.5f, 0.05f), 0, false, 0, P(1.05f, 0.5f, -0.05f), 0,
-         P(0.95f + 0.1f / 3, 0.5f, 0.05f - 0.1f / 3), P(0.95f + 0.1f / 3, 0.5f, 0.05f - 0.1f / 3)},
+        // neither cell behind them, but the step leans into the wall x = 1,
+        // which runs on in the cell behind the first: the step slides along
+        // it there, as the facing direction (north) goes, and crosses.
+        {"behind both portals, in no cell", P(0.95f, 0.5f, 0.05f), 0, false, 0, P(1.05f, 0.5f, -0.05f), 1,
+         P(0.95f, 0.5f, 0.05f - 0.14142136f), P(0.95f, 0.5f, 0.05f - 0.14142136f)},
         // The margin is the step length, and a step that stops dead for it
         // is taken again in steps of the radius: head on, the camera gets as
         // near the wall as short frames would bring it.
