@@ -107,12 +107,17 @@ within() { awk -v s="$1" -v l="$2" 'BEGIN { exit !(s != "" && s <= l) }'; }
 
 # measure PASS ENTRY...: runs each level with its placements and checks the limits.
 measure() {
-    local pass=$1 entry level placements pixels share_limit worst ratio line value visible reach entered
+    local pass=$1 entry level placements pixels share_limit worst ratio line value visible reach entered rays
     shift
     for entry in "$@"; do
         read -r level placements pixels share_limit worst ratio <<<"$entry"
+        # The rays are followed where the pass is held to them: following
+        # them takes as long as drawing the pictures, most of all under the
+        # sanitizers.
+        rays=()
+        [ -n "${ratio:-}" ] || rays=(--no-rays)
         ( cd "$WORK" && timeout 240 "$TOOL" "$level" --placements "$placements" --seed "$SEED" --pass "$pass" \
-            --save-worst "$WORK/$pass" ) >"$WORK/stdout.txt" 2>"$WORK/stderr.txt" ||
+            "${rays[@]}" --save-worst "$WORK/$pass" ) >"$WORK/stdout.txt" 2>"$WORK/stderr.txt" ||
             fail "quorlin-vischeck --pass $pass $level failed"
         line=$(grep "^$level: $placements placements" "$WORK/stdout.txt") || fail "no summary line for $level"
         echo "$pass: $line"
@@ -128,9 +133,9 @@ measure() {
         # The rays reach every cell seen, and the pass enters every one they reach.
         reach=$(sed -n 's/.*cells the rays reach \([0-9.]*\),.*/\1/p' <<<"$line")
         entered=$(sed -n 's/.*cells entered \([0-9.]*\),.*/\1/p' <<<"$line")
-        awk -v r="$reach" -v v="$visible" 'BEGIN { exit !(r != "" && r + 0 >= v + 0) }' ||
-            fail "$level: the rays reach $reach cells, fewer than the $visible seen"
         if [ -n "${ratio:-}" ]; then
+            awk -v r="$reach" -v v="$visible" 'BEGIN { exit !(r != "" && r + 0 >= v + 0) }' ||
+                fail "$level: the rays reach $reach cells, fewer than the $visible seen"
             awk -v e="$entered" -v r="$reach" -v l="$ratio" 'BEGIN { exit !(e + 0 <= (r + 0) * l) }' ||
                 fail "$pass, $level: enters $entered cells where the rays reach $reach (limit $ratio times)"
         fi
@@ -158,7 +163,7 @@ if [ -f "$FREEDOOM2" ]; then
         "4238 -124.025205 0.953993 -45.769710 -127.240" "2039 212.599609 12.932827 70.0677109 27.0171394" \
         "2138 185.711823 4.9805541 87.5381775 295.915436"; do
         for pass in designed exact; do
-            line=$( cd "$WORK" && "$TOOL" map12.mod --pass "$pass" --at $at | grep "^map12.mod: 1 placements" ) ||
+            line=$( cd "$WORK" && "$TOOL" map12.mod --pass "$pass" --no-rays --at $at | grep "^map12.mod: 1 placements" ) ||
                 fail "quorlin-vischeck --pass $pass map12.mod --at $at failed"
             [ "$pass" = designed ] && [[ "$at" == 2039* || "$at" == 2138* ]] && continue
             [ "$(share "missed pixels" "$line")" = "0.0000" ] || fail "--pass $pass --at $at on MAP12: $line"

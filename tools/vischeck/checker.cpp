@@ -30,13 +30,14 @@ namespace
     }
 }
 
-Vischeck::Checker::Checker(std::vector<Cell>& cells, VisibilityPass pass) : m_Cells(cells)
+Vischeck::Checker::Checker(std::vector<Cell>& cells, VisibilityPass pass, bool rays) : m_Cells(cells)
 {
     m_pCamera.reset(new Camera(&cells[0]));
     Viewer::SetUp(*m_pCamera);
     m_pCamera->SetPass(pass);
     m_pPictures.reset(new CellPictures(cells, *m_pCamera));
-    m_pRays.reset(new RayCells(cells, kWindowSize));
+    if (rays)
+        m_pRays.reset(new RayCells(cells, kWindowSize));
 }
 
 Vischeck::Checker::~Checker()
@@ -66,7 +67,8 @@ Vischeck::Measure Vischeck::Checker::Run(const Placement& placement)
 
     Measure measure;
     measure.m_nEntered = camera.m_VisitedCells.size();
-    measure.m_nReached = m_pRays->Trace(camera, m_Reached);
+    if (m_pRays)
+        measure.m_nReached = m_pRays->Trace(camera, m_Reached);
     Compare(measure);
     return measure;
 }

@@ -42,7 +42,7 @@ namespace Vischeck
     {
         size_t m_nEntered = 0;
         size_t m_nVisible = 0;  // cells owning at least one pixel of the truth
-        size_t m_nReached = 0;  // cells the picture's rays pass through (rays.h)
+        size_t m_nReached = 0;  // cells the picture's rays pass through (rays.h), when counted
         size_t m_nWasted = 0;   // entered cells owning none
         uint64_t m_nMissed = 0; // pixels whose cell the pass did not enter
         // Pixels whose cell was entered yet the pass picture shows something
@@ -62,7 +62,9 @@ namespace Vischeck
     class Checker
     {
     public:
-        Checker(std::vector<Cell>& cells, VisibilityPass pass);
+        // With rays, each placement also counts the cells the picture's rays
+        // reach (Measure::m_nReached).
+        Checker(std::vector<Cell>& cells, VisibilityPass pass, bool rays = true);
         ~Checker();
         Checker(const Checker&) = delete;
         Checker& operator=(const Checker&) = delete;

@@ -18,7 +18,7 @@ namespace
     {
         std::fprintf(out,
                      "usage: %s [level.mod ...] [--placements N] [--seed S] [--save-worst DIR] [--list] "
-                     "[--at CELL X Y Z YAW] [--pass designed|exact]\n",
+                     "[--at CELL X Y Z YAW] [--pass designed|exact] [--no-rays]\n",
                      kProgram);
     }
 
@@ -71,6 +71,10 @@ bool Vischeck::ParseOptions(int argc, char** argv, Options& options)
         else if (arg == "--list")
         {
             options.m_bList = true;
+        }
+        else if (arg == "--no-rays")
+        {
+            options.m_bRays = false;
         }
         else if (arg == "--at" && left >= 5)
         {

@@ -1,12 +1,13 @@
 // quorlin-vischeck's command line:
 //
 //   quorlin-vischeck [level.mod ...] [--placements N] [--seed S] [--save-worst DIR]
-//                    [--list] [--at CELL X Y Z YAW] [--pass designed|exact]
+//                    [--list] [--at CELL X Y Z YAW] [--pass designed|exact] [--no-rays]
 //
 // The levels to measure (the shell's "TestLevel.mod" when none is given),
 // how many seeded random placements to measure each at, or one placement
-// given with --at, the pass measured, and what to write besides the summary
-// lines. A word that is not an option's is refused with one line on
+// given with --at, the pass measured, whether to count the cells the
+// picture's rays reach (on unless --no-rays: it takes as long as drawing the
+// pictures), and what to write besides the summary lines. A word that is not an option's is refused with one line on
 // standard error. Cells are numbered from 1 wherever a person reads or
 // writes one, as the loader's messages and quorlin-level number them.
 #pragma once
@@ -32,6 +33,7 @@ namespace Vischeck
         std::string m_SaveDir;
         bool m_bList = false;
         bool m_bAt = false;
+        bool m_bRays = true;
         Placement m_At;
         bool m_bHelp = false; // --help: the usage is printed, nothing else to do
         VisibilityPass m_Pass = VisibilityPass::Designed;

@@ -74,13 +74,15 @@ namespace
 
 
     // --list's line for one placement, with the cause of every missed cell.
-    void PrintPlacement(const std::string& name, const Placement& placement, const Measure& measure,
-                        const Checker& checker)
+    void PrintPlacement(const Options& options, const std::string& name, const Placement& placement,
+                        const Measure& measure, const Checker& checker)
     {
         std::printf("  %s: %llu missed pixels, ", name.c_str(), (unsigned long long)measure.m_nMissed);
         PrintAt(stdout, placement);
-        std::printf(", %zu entered, %zu visible, %zu the rays reach, %zu wasted", measure.m_nEntered,
-                    measure.m_nVisible, measure.m_nReached, measure.m_nWasted);
+        std::printf(", %zu entered, %zu visible, ", measure.m_nEntered, measure.m_nVisible);
+        if (options.m_bRays)
+            std::printf("%zu the rays reach, ", measure.m_nReached);
+        std::printf("%zu wasted", measure.m_nWasted);
         for (size_t cell : measure.m_MissedCells)
         {
             std::string why;
@@ -94,11 +96,15 @@ namespace
     {
         const double count = double(totals.m_nCount);
         const double total = count * double(kWindowSize) * double(kWindowSize);
+        // The cells the rays reach, unless --no-rays left them out.
+        char reached[64] = "";
+        if (options.m_bRays)
+            std::snprintf(reached, sizeof reached, "cells the rays reach %.2f, ", totals.m_fReached / count);
         // The designed pass's line is as it always was; another pass is named.
-        std::printf("%s: %ld placements, %scells entered %.2f, cells visible %.2f, cells the rays reach %.2f, placements missing pixels %.2f%%, "
+        std::printf("%s: %ld placements, %scells entered %.2f, cells visible %.2f, %splacements missing pixels %.2f%%, "
                     "missed pixels %.4f%% (not from the grazing rule %.4f%%), wasted cells %.2f, ",
                     name.c_str(), totals.m_nCount, options.m_Pass == VisibilityPass::Designed ? "" : "exact pass, ",
-                    totals.m_fEntered / count, totals.m_fVisible / count, totals.m_fReached / count, 100.0 * double(totals.m_nMissing) / count,
+                    totals.m_fEntered / count, totals.m_fVisible / count, reached, 100.0 * double(totals.m_nMissing) / count,
                     100.0 * double(totals.m_nMissed) / total, 100.0 * double(totals.m_nUnexplained) / total,
                     totals.m_fWasted / count);
         // Where the placements stood, each kind with its share of the
@@ -224,7 +230,7 @@ bool Vischeck::CheckLevel(const Options& options, const std::string& name, std::
     if (!CanMeasure(options, name, cells))
         return false;
 
-    Checker checker(cells, options.m_Pass);
+    Checker checker(cells, options.m_Pass, options.m_bRays);
     RandomPlacements placements(cells, options.m_nSeed);
     const long count = options.m_bAt ? 1 : options.m_nPlacements;
     Totals totals;
@@ -241,7 +247,7 @@ bool Vischeck::CheckLevel(const Options& options, const std::string& name, std::
         const Measure measure = checker.Run(placement);
         totals.Add(placement, kind, measure);
         if (options.m_bList && (measure.m_nMissed > 0 || options.m_bAt))
-            PrintPlacement(name, placement, measure, checker);
+            PrintPlacement(options, name, placement, measure, checker);
     }
     PrintSummary(options, name, totals);
 
