@@ -17,6 +17,10 @@
 #   WAD maps: libglbsp-dev (the GL nodes quorlin-level import builds), and
 #     freedoom, free WAD maps to try the import on (the WAD tests, the
 #     end-to-end test and the docs' examples import some of its maps)
+#   Quake III maps: libzip-dev (quorlin-level reads the maps of .pk3
+#     archives through it), and OpenArena's maps in their archives
+#     (openarena-081-maps, openarena-085-data, openarena-088-data), which the
+#     BSP tests read
 #   fuzz targets: clang 14 with libFuzzer and the sanitizers' runtimes
 #   plotframes.py's refusal without matplotlib (tests/e2e/helper_words.sh):
 #     python3, the system Python it runs on
@@ -30,7 +34,7 @@ QUORLIN_PACKAGES="build-essential cmake pkg-config libgtest-dev libbenchmark-dev
   freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri liblua5.1-0-dev libtinyobjloader-dev libboost-dev
   libcgal-dev
   xvfb x11-utils xdotool imagemagick librsvg2-bin clang-14 libclang-rt-14-dev
-  libglbsp-dev freedoom python3"
+  libglbsp-dev freedoom libzip-dev openarena-081-maps openarena-085-data openarena-088-data python3"
 
 quorlin_install_deps() {
     local missing="" p
