@@ -366,6 +366,35 @@ namespace
     }
 }
 
+namespace
+{
+    // A listed opening starts at the corner whose triangle with its two
+    // successors is the largest: a long, narrow opening of a map's tree has
+    // its plane from its first three float corners, and the widest of them
+    // tilts it the least.
+    void StartAtWidestCorner(Portal& portal)
+    {
+        PointList& outline = portal.m_Vertices;
+        const size_t n = outline.size();
+        size_t best = 0;
+        double largest = -1.0;
+        for (size_t i = 0; i < n; ++i)
+        {
+            const XVector &a = outline[i], &b = outline[(i + 1) % n], &c = outline[(i + 2) % n];
+            const double ux = double(a.x) - b.x, uy = double(a.y) - b.y, uz = double(a.z) - b.z;
+            const double vx = double(c.x) - b.x, vy = double(c.y) - b.y, vz = double(c.z) - b.z;
+            const double cx = uy * vz - uz * vy, cy = uz * vx - ux * vz, cz = ux * vy - uy * vx;
+            const double area = cx * cx + cy * cy + cz * cz;
+            if (area > largest)
+            {
+                largest = area;
+                best = i;
+            }
+        }
+        std::rotate(outline.begin(), outline.begin() + long(best), outline.end());
+    }
+}
+
 void FindPortals(const MeshRecord& record, std::vector<Portal*>& portals, std::ostream* pProgress, CellEdges* pEdges)
 {
     std::vector<Edge> rim;
@@ -377,6 +406,34 @@ void FindOpenings(const MeshRecord& record, std::vector<Portal*>& portals, std::
 {
     std::vector<Edge> rim;
     const size_t first = portals.size();
+    if (!record.m_Openings.empty())
+    {
+        // The record lists its openings: its rim edges are only told.
+        std::vector<Portal*> unused;
+        FindRimPortals(record, unused, pProgress, pEdges, rim);
+        for (Portal* portal : unused)
+        {
+            delete portal;
+        }
+        if (pEdges)
+        {
+            pEdges->m_Rims.clear();
+        }
+        for (const MeshFace& opening : record.m_Openings)
+        {
+            // Wound as a face, counter-clockwise seen from inside; a portal
+            // runs the other way.
+            Portal* portal = new Portal;
+            for (uint32_t i = opening.m_nCount; i-- > 0;)
+            {
+                const XVector& v = record.m_Vertices[opening.m_pIndices[i]];
+                portal->m_Vertices.push_back(XVector(v.x, v.y, v.z, 1.0f));
+            }
+            StartAtWidestCorner(*portal);
+            portals.push_back(portal);
+        }
+        return;
+    }
     FindRimPortals(record, portals, pProgress, pEdges, rim);
     // A loop can start on a straight side (a cut across a door's side puts a
     // point there): it starts at its first corner instead, so that its first

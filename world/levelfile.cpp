@@ -180,10 +180,10 @@ namespace
     // (for messages) and, to an observer, heading words the format does not
     // name.
     std::istream& ReadFace(std::istream& in, MeshFace& face, std::string* pError, std::vector<bool>& negative,
-                           LevelReadObserver* pObserver)
+                           LevelReadObserver* pObserver, const char* heading = "FACE")
     {
         int32_t count = 0;
-        if (!ReadCount(in, count, "FACE", "entry count", pError, pObserver))
+        if (!ReadCount(in, count, heading, "entry count", pError, pObserver))
         {
             return in;
         }
@@ -295,17 +295,20 @@ namespace
     // fails the reading; with an observer it is reported instead, and left
     // out only when it cannot be built.
     void ReadFaces(std::istream& in, MeshRecord& record, int32_t count, std::string* pError,
-                   LevelReadObserver* pObserver)
+                   LevelReadObserver* pObserver, bool openings = false)
     {
-        record.m_Faces.clear();
+        std::vector<MeshFace>& faces = openings ? record.m_Openings : record.m_Faces;
+        faces.clear();
         std::vector<bool> negative;
         for (int32_t f = 0; f < count; ++f)
         {
             // Spelled out only for a message: most faces never need it.
-            const auto where = [f]() { return "face " + std::to_string(f + 1) + ": "; };
+            const auto where = [f, openings]() {
+                return (openings ? "opening " : "face ") + std::to_string(f + 1) + ": ";
+            };
             MeshFace face;
             std::string reason;
-            if (!ReadFace(in, face, &reason, negative, pObserver))
+            if (!ReadFace(in, face, &reason, negative, pObserver, openings ? "OPENING" : "FACE"))
             {
                 Fail(in, pError, where() + reason);
                 return;
@@ -325,8 +328,38 @@ namespace
                     continue;
                 }
             }
-            record.m_Faces.push_back(std::move(face));
+            faces.push_back(std::move(face));
         }
+    }
+
+    // The openings a record may list after its faces: an older reader takes
+    // the section for top-level words and passes over it.
+    void ReadOpenings(std::istream& in, MeshRecord& record, std::string* pError, LevelReadObserver* pObserver)
+    {
+        record.m_Openings.clear();
+        if (!in || in.eof())
+            return;
+        const std::ios::iostate state = in.rdstate();
+        const std::streampos at = in.tellg();
+        if (at == std::streampos(-1))
+        {
+            in.clear(state);
+            return;
+        }
+        std::string word;
+        if (!(in >> word) || word != "OPENINGS")
+        {
+            in.clear(state);
+            in.seekg(at);
+            return;
+        }
+        int32_t count = 0;
+        if (!ReadNumber(in, count) || count < 0)
+        {
+            Fail(in, pError, Unreadable(in, "the opening count"));
+            return;
+        }
+        ReadFaces(in, record, count, pError, pObserver, true);
     }
 }
 
@@ -338,6 +371,7 @@ std::istream& ReadMesh(std::istream& in, MeshRecord& record, std::string* pError
         SkipUnusedLists(in, counts, pError, pObserver))
     {
         ReadFaces(in, record, counts.m_nFaces, pError, pObserver);
+        ReadOpenings(in, record, pError, pObserver);
     }
     return in;
 }
@@ -453,6 +487,19 @@ void WriteMeshRecord(std::ostream& out, const MeshRecord& record)
             text << " " << face.m_pIndices[i] << " 0 0";
         }
         text << "\n";
+    }
+    if (!record.m_Openings.empty())
+    {
+        text << "  OPENINGS " << record.m_Openings.size() << "\n";
+        for (const MeshFace& face : record.m_Openings)
+        {
+            text << "  OPENING " << face.m_nCount << " MATERIAL 0\n   ";
+            for (uint32_t i = 0; i < face.m_nCount; ++i)
+            {
+                text << " " << face.m_pIndices[i] << " 0 0";
+            }
+            text << "\n";
+        }
     }
     out << text.str();
 }

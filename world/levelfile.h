@@ -6,7 +6,14 @@
 // the (ignored) normals and texture coordinates, and the faces; each face is
 // a count, an ignored material number and that many entries "index a b" of
 // which only the vertex index is kept. Faces run counter-clockwise seen from
-// inside their cell; openings into neighbouring cells are not listed.
+// inside their cell; openings into neighbouring cells are not listed, and
+// the level build finds them from the edges no second face uses.
+//
+// A record may go on, after its faces, with "OPENINGS n" and n entries
+// "OPENING count MATERIAL m ..." written as faces are: the cell's openings,
+// wound as its faces. A cell of a map's tree can have corners where only
+// openings meet, which its walls alone cannot tell; such a cell lists its
+// openings. A reader that knows no such section passes over its words.
 //
 // The file is outside input: the reader stops at the first number it cannot
 // read and refuses counts, indices and faces that the level build could not
@@ -39,6 +46,8 @@ struct MeshFace
 struct MeshRecord
 {
     std::vector<MeshFace> m_Faces;
+    // The openings the record lists, if any (checked as faces are).
+    std::vector<MeshFace> m_Openings;
     std::vector<XVector> m_Vertices;
     // The record's name word, kept only for messages.
     std::string m_Name;

@@ -219,12 +219,17 @@ namespace
             for (size_t r = 0; r < m_Model.size(); ++r)
             {
                 const MeshRecord& record = *m_Model[r];
-                if (record.m_Faces.empty() && !m_Incomplete[r])
+                if (record.m_Faces.empty() && record.m_Openings.empty() && !m_Incomplete[r])
                     Add(r, "no-faces", "the record has no faces: the cell is empty, and nothing can link to it");
                 RepeatedRecord(r);
                 HugeCoordinate(r);
                 if (record.m_Faces.empty())
+                {
+                    // A cell of a map's tree can be open all round.
+                    if (!record.m_Openings.empty() && !m_Incomplete[r])
+                        Openings(r);
                     continue;
+                }
                 const std::vector<uint32_t> corners = Corners(r);
                 std::vector<PointTree::Place> places;
                 for (uint32_t index : corners)
@@ -282,6 +287,9 @@ namespace
             std::set<uint32_t> used;
             for (const MeshFace& face : m_Model[record]->m_Faces)
                 used.insert(face.m_pIndices.get(), face.m_pIndices.get() + face.m_nCount);
+            // A cell that lists its openings has corners where only they meet.
+            for (const MeshFace& opening : m_Model[record]->m_Openings)
+                used.insert(opening.m_pIndices.get(), opening.m_pIndices.get() + opening.m_nCount);
             return std::vector<uint32_t>(used.begin(), used.end());
         }
 

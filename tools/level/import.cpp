@@ -15,6 +15,7 @@
 #include <tuple>
 #include <utility>
 
+#include "tools/level/bspimport.h"
 #include "tools/level/check.h"
 #include "tools/level/convexpieces.h"
 #include "tools/level/faceshape.h"
@@ -690,6 +691,10 @@ int RunImport(int argc, char** argv)
 {
     // A WAD of game maps has its own import (wadimport.h), and so has a file
     // named with a WAD's options: it then says why the file is no WAD.
+    // So has a Quake III map, a .bsp file or a .pk3 archive of them, told
+    // apart by its first bytes.
+    if (argc >= 2 && IsBspOrPk3Path(argv[1]))
+        return RunBspImport(argc, argv);
     const bool bWadOptions = argc >= 3 && (std::strcmp(argv[2], "--list") == 0 || std::strcmp(argv[2], "--map") == 0);
     if (argc >= 2 && (bWadOptions || IsWadPath(argv[1])))
         return RunWadImport(argc, argv);
