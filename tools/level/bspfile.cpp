@@ -116,7 +116,7 @@ namespace
             return "vertices";
         if (name == "mesh index")
             return "mesh indices";
-        return name + "s";
+        return name + (name.back() == 'h' ? "es" : "s");
     }
 
     bool Reader::FindLump(int lump, size_t recordSize)
@@ -589,7 +589,7 @@ bool ParseBspEntities(const std::string& text, std::vector<BspEntity>& entities,
     // A quoted string at at; false at anything else.
     auto quoted = [&](std::string& out, const char* what) {
         if (at >= text.size() || text[at] != '"')
-            return fail(std::string(what) + " expected, in double quotes");
+            return fail(std::string("a ") + what + " expected, in double quotes");
         const size_t end = text.find('"', at + 1);
         if (end == std::string::npos)
             return fail(std::string("a ") + what + "'s quote is not closed");
@@ -614,10 +614,10 @@ bool ParseBspEntities(const std::string& text, std::vector<BspEntity>& entities,
                 break;
             }
             std::pair<std::string, std::string> pair;
-            if (!quoted(pair.first, "a key"))
+            if (!quoted(pair.first, "key"))
                 return false;
             skipSpace();
-            if (!quoted(pair.second, "a value"))
+            if (!quoted(pair.second, "value"))
                 return false;
             entity.m_Pairs.push_back(std::move(pair));
         }
