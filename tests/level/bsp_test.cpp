@@ -326,6 +326,8 @@ TEST(Pk3, MapBytesComeFromABspFileOrAnArchiveToldApartByContent)
         {archive, "", "name the map to read: the archive holds 2 maps (--list shows the names)"},
         {archive, "deeper", "no map 'deeper' in the archive"},
         {leveltest::WriteScratch("notes.txt", "IBS"), "", "is neither a Quake III map (IBSP) nor a .pk3 archive"},
+        {leveltest::WriteScratch("empty.pk3", std::string("PK\x05\x06", 4) + std::string(18, '\0')), "",
+         "the archive holds no map (no entry maps/NAME.bsp)"},
         {leveltest::WriteScratch("broken.pk3", "PK\x03\x04 and no more"), "x", "cannot be read as a zip archive"},
         {leveltest::ScratchPath(""), "", "is a directory"},
         {leveltest::ScratchPath("missing.pk3"), "", "cannot be opened"},
