@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
 #include <zip.h>
 
 #include "bspwriter.h"
@@ -25,22 +26,6 @@
 namespace
 {
     const char* const kOpenArenaMaps = "/usr/share/games/openarena/baseoa/pak1-maps.pk3";
-
-    // The leaf that holds point, walking the tree from node 0.
-    int32_t LeafAt(const BspFile& bsp, const std::array<double, 3>& point)
-    {
-        int32_t child = 0;
-        while (child >= 0)
-        {
-            const BspNode& node = bsp.m_Nodes[size_t(child)];
-            const BspPlane& plane = bsp.m_Planes[size_t(node.m_nPlane)];
-            double side = -plane.m_fDistance;
-            for (size_t k = 0; k < 3; ++k)
-                side += plane.m_Normal[k] * point[k];
-            child = node.m_Children[side >= 0 ? 0 : 1];
-        }
-        return -(child + 1);
-    }
 
     void SetLumpLength(std::vector<uint8_t>& bytes, int lump, uint32_t length)
     {
@@ -110,7 +95,7 @@ TEST(BspFile, SmallRoomsReadBackAsWrittenAndTheirLeavesAreSolidInsideBrushes)
     std::set<int32_t> leavesSeen;
     for (const auto& place : places)
     {
-        const int32_t leaf = LeafAt(read, place.m_Point);
+        const int32_t leaf = BspLeafAt(read, place.m_Point);
         EXPECT_EQ(read.m_Leaves[size_t(leaf)].m_nCluster == -1, place.m_bSolid) << place.m_What;
         EXPECT_EQ(read.m_Leaves[size_t(leaf)].m_nLeafBrushes > 0, place.m_bSolid) << place.m_What;
         EXPECT_TRUE(leavesSeen.insert(leaf).second) << place.m_What << " shares a leaf";
@@ -299,6 +284,9 @@ TEST(Pk3, OpenArenasArchiveListsItsMapsAndItsSmallestMapReads)
 TEST(Pk3, MapBytesComeFromABspFileOrAnArchiveToldApartByContent)
 {
     const std::vector<uint8_t> rooms = testbsp::WriteBsp(testbsp::SmallBspRooms());
+    // A sparse file past the cap costs nothing to make, and must not be read.
+    const std::string huge = leveltest::WriteScratch("huge.bsp", "IBSP");
+    ASSERT_EQ(truncate(huge.c_str(), off_t(300) << 20), 0);
     // A .bsp named .pk3 and an archive named .bsp: the bytes decide.
     const std::string bsp = leveltest::WriteScratch("rooms.pk3", std::string(rooms.begin(), rooms.end()));
     const std::string archive = leveltest::ScratchPath("archive.bsp");
@@ -330,6 +318,7 @@ TEST(Pk3, MapBytesComeFromABspFileOrAnArchiveToldApartByContent)
          "the archive holds no map (no entry maps/NAME.bsp)"},
         {leveltest::WriteScratch("broken.pk3", "PK\x03\x04 and no more"), "x", "cannot be read as a zip archive"},
         {leveltest::ScratchPath(""), "", "is a directory"},
+        {huge, "", "holds 314572800 bytes, more than the 256 MiB a map is read with"},
         {leveltest::ScratchPath("missing.pk3"), "", "cannot be opened"},
     };
     for (const auto& c : cases)

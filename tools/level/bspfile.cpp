@@ -40,7 +40,7 @@ namespace
                                       "effect",     "surface", "lightmap", "light grid", "visibility"};
 
     // A plane's normal may be this far from unit length: the compiler
-    // normalizes in float, and the real maps stay within 1e-6 of it.
+    // normalizes in float, and OpenArena's maps stay within 2e-7 of it.
     const double kNormalTolerance = 1e-3;
 
     int32_t I32(const uint8_t* p)
@@ -567,6 +567,20 @@ const std::string* BspEntity::Find(const std::string& key) const
             return &pair.second;
     }
     return nullptr;
+}
+
+int32_t BspLeafAt(const BspFile& bsp, const std::array<double, 3>& point)
+{
+    int32_t child = 0;
+    while (child >= 0)
+    {
+        const BspNode& node = bsp.m_Nodes[size_t(child)];
+        const BspPlane& plane = bsp.m_Planes[size_t(node.m_nPlane)];
+        const double side = plane.m_Normal[0] * point[0] + plane.m_Normal[1] * point[1] + plane.m_Normal[2] * point[2] -
+                            plane.m_fDistance;
+        child = node.m_Children[side >= 0 ? 0 : 1];
+    }
+    return -(child + 1);
 }
 
 bool LooksLikeBsp(const uint8_t* data, size_t size) { return size >= 4 && std::memcmp(data, "IBSP", 4) == 0; }
