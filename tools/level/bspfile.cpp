@@ -40,7 +40,7 @@ namespace
                                       "effect",     "surface", "lightmap", "light grid", "visibility"};
 
     // A plane's normal may be this far from unit length: the compiler
-    // normalizes in float, and the real maps stay within 1e-6 of it.
+    // normalizes in float, and OpenArena's maps stay within 2e-7 of it.
     const double kNormalTolerance = 1e-3;
 
     int32_t I32(const uint8_t* p)
@@ -57,6 +57,17 @@ namespace
     }
 
     std::string Str(int64_t value) { return std::to_string(value); }
+
+    // The record a message names, built into text only when a check fails:
+    // reading a large map checks hundreds of thousands of indices.
+    struct Record
+    {
+        const char* m_Kind;
+        size_t m_nIndex;
+        const char* m_Field = "";
+
+        std::string Name() const { return std::string(m_Kind) + " " + std::to_string(m_nIndex) + m_Field; }
+    };
 
     // One lump's bytes, checked to lie inside the file.
     struct LumpBytes
@@ -97,8 +108,8 @@ namespace
         // Reads a lump of int32 indices, each into a lump of size records.
         bool ReadIndices(int lump, std::vector<int32_t>& indices, size_t size, const char* target);
         bool CheckLeafClusters();
-        bool CheckRange(const std::string& what, int64_t first, int64_t count, size_t size, const char* lump);
-        bool CheckIndex(const std::string& what, int64_t index, size_t size, const char* lump);
+        bool CheckRange(const Record& what, int64_t first, int64_t count, size_t size, const char* lump);
+        bool CheckIndex(const Record& what, int64_t index, size_t size, const char* lump);
 
         const uint8_t* m_pData;
         size_t m_nSize;
@@ -116,7 +127,7 @@ namespace
             return "vertices";
         if (name == "mesh index")
             return "mesh indices";
-        return name + "s";
+        return name + (name.back() == 'h' ? "es" : "s");
     }
 
     bool Reader::FindLump(int lump, size_t recordSize)
@@ -138,19 +149,19 @@ namespace
         return true;
     }
 
-    bool Reader::CheckIndex(const std::string& what, int64_t index, size_t size, const char* lump)
+    bool Reader::CheckIndex(const Record& what, int64_t index, size_t size, const char* lump)
     {
         if (index < 0 || uint64_t(index) >= size)
-            return Fail(what + " names " + lump + " " + Str(index) + "; the map has " + Str(int64_t(size)) + " " +
-                        Plural(lump));
+            return Fail(what.Name() + " names " + lump + " " + Str(index) + "; the map has " + Str(int64_t(size)) +
+                        " " + Plural(lump));
         return true;
     }
 
-    bool Reader::CheckRange(const std::string& what, int64_t first, int64_t count, size_t size, const char* lump)
+    bool Reader::CheckRange(const Record& what, int64_t first, int64_t count, size_t size, const char* lump)
     {
         if (first < 0 || count < 0 || uint64_t(first + count) > size)
-            return Fail(what + " names " + Plural(lump) + " " + Str(first) + " to " + Str(first + count - 1) + " (" +
-                        Str(count) + "); the map has " + Str(int64_t(size)));
+            return Fail(what.Name() + " names " + Plural(lump) + " " + Str(first) + " to " + Str(first + count - 1) +
+                        " (" + Str(count) + "); the map has " + Str(int64_t(size)));
         return true;
     }
 
@@ -206,7 +217,7 @@ namespace
         {
             const uint8_t* p = nodes.m_pData + 36 * i;
             BspNode& node = m_Bsp.m_Nodes[i];
-            const std::string what = "node " + Str(int64_t(i));
+            const Record what{"node", i};
             node.m_nPlane = I32(p);
             if (!CheckIndex(what, node.m_nPlane, m_Bsp.m_Planes.size(), "plane"))
                 return false;
@@ -214,7 +225,7 @@ namespace
             {
                 const int64_t child = I32(p + 4 + 4 * side);
                 node.m_Children[size_t(side)] = int32_t(child);
-                const std::string whose = what + "'s " + (side == 0 ? "front" : "back") + " child";
+                const Record whose{"node", i, side == 0 ? "'s front child" : "'s back child"};
                 if (child >= 0 ? !CheckIndex(whose, child, nodes.m_nCount, "node")
                                : !CheckIndex(whose, -(child + 1), nLeaves, "leaf"))
                     return false;
@@ -247,7 +258,7 @@ namespace
             leaf.m_nLeafSurfaces = I32(p + 36);
             leaf.m_nFirstLeafBrush = I32(p + 40);
             leaf.m_nLeafBrushes = I32(p + 44);
-            const std::string what = "leaf " + Str(int64_t(i));
+            const Record what{"leaf", i};
             if (!CheckRange(what, leaf.m_nFirstLeafSurface, leaf.m_nLeafSurfaces, m_Lumps[kLeafSurfaces].m_nCount,
                             "leaf surface") ||
                 !CheckRange(what, leaf.m_nFirstLeafBrush, leaf.m_nLeafBrushes, m_Lumps[kLeafBrushes].m_nCount,
@@ -266,7 +277,7 @@ namespace
         for (size_t i = 0; i < bytes.m_nCount; ++i)
         {
             indices[i] = I32(bytes.m_pData + 4 * i);
-            if (!CheckIndex(std::string(kLumpNames[lump]) + " " + Str(int64_t(i)), indices[i], size, target))
+            if (!CheckIndex(Record{kLumpNames[lump], i}, indices[i], size, target))
                 return false;
         }
         return true;
@@ -282,13 +293,13 @@ namespace
         {
             const uint8_t* p = models.m_pData + 40 * i;
             BspModel& model = m_Bsp.m_Models[i];
-            const std::string what = "model " + Str(int64_t(i));
+            const Record what{"model", i};
             for (size_t k = 0; k < 3; ++k)
             {
                 model.m_Mins[k] = F32(p + 4 * k);
                 model.m_Maxs[k] = F32(p + 12 + 4 * k);
                 if (!std::isfinite(model.m_Mins[k]) || !std::isfinite(model.m_Maxs[k]))
-                    return Fail(what + "'s bounds are not finite");
+                    return Fail(what.Name() + "'s bounds are not finite");
             }
             model.m_nFirstSurface = I32(p + 24);
             model.m_nSurfaces = I32(p + 28);
@@ -313,7 +324,7 @@ namespace
             brush.m_nFirstSide = I32(p);
             brush.m_nSides = I32(p + 4);
             brush.m_nShader = I32(p + 8);
-            const std::string what = "brush " + Str(int64_t(i));
+            const Record what{"brush", i};
             if (!CheckRange(what, brush.m_nFirstSide, brush.m_nSides, m_Lumps[kBrushSides].m_nCount, "brush side") ||
                 !CheckIndex(what, brush.m_nShader, nShaders, "shader"))
                 return false;
@@ -326,7 +337,7 @@ namespace
             BspBrushSide& side = m_Bsp.m_BrushSides[i];
             side.m_nPlane = I32(p);
             side.m_nShader = I32(p + 4);
-            const std::string what = "brush side " + Str(int64_t(i));
+            const Record what{"brush side", i};
             if (!CheckIndex(what, side.m_nPlane, nPlanes, "plane") ||
                 !CheckIndex(what, side.m_nShader, nShaders, "shader"))
                 return false;
@@ -418,16 +429,16 @@ namespace
             surface.m_nFirstMeshIndex = I32(p + 20);
             surface.m_nMeshIndices = I32(p + 24);
             surface.m_PatchSize = {I32(p + 96), I32(p + 100)};
-            const std::string what = "surface " + Str(int64_t(i));
+            const Record what{"surface", i};
             if (!CheckIndex(what, surface.m_nShader, m_Bsp.m_Shaders.size(), "shader") ||
                 !CheckRange(what, surface.m_nFirstVertex, surface.m_nVertices, m_Bsp.m_Vertices.size(), "vertex") ||
                 !CheckRange(what, surface.m_nFirstMeshIndex, surface.m_nMeshIndices, m_Bsp.m_MeshIndices.size(),
                             "mesh index"))
                 return false;
             if (surface.m_nType < BSP_SURFACE_POLYGON || surface.m_nType > BSP_SURFACE_BILLBOARD)
-                return Fail(what + " is of type " + Str(surface.m_nType) + ", not 1 to 4");
+                return Fail(what.Name() + " is of type " + Str(surface.m_nType) + ", not 1 to 4");
             if (surface.m_nMeshIndices % 3 != 0)
-                return Fail(what + " has " + Str(surface.m_nMeshIndices) +
+                return Fail(what.Name() + " has " + Str(surface.m_nMeshIndices) +
                             " mesh indices, not a whole number of triangles");
             if (surface.m_nMeshIndices > 0)
             {
@@ -436,17 +447,17 @@ namespace
                 meshBounds.Bounds(first, first + size_t(surface.m_nMeshIndices), least, greatest);
                 const int32_t outside = least < 0 ? least : greatest;
                 if (least < 0 || greatest >= surface.m_nVertices)
-                    return Fail(what + " has mesh index " + Str(outside) + " outside its " + Str(surface.m_nVertices) +
-                                " vertices");
+                    return Fail(what.Name() + " has mesh index " + Str(outside) + " outside its " +
+                                Str(surface.m_nVertices) + " vertices");
             }
             if (surface.m_nType == BSP_SURFACE_PATCH)
             {
                 const int64_t width = surface.m_PatchSize[0], height = surface.m_PatchSize[1];
                 if (width < 3 || height < 3 || width % 2 == 0 || height % 2 == 0)
-                    return Fail(what + " is a patch of " + Str(width) + " x " + Str(height) +
+                    return Fail(what.Name() + " is a patch of " + Str(width) + " x " + Str(height) +
                                 " control points, not odd and at least 3 each way");
                 if (width * height != surface.m_nVertices)
-                    return Fail(what + " is a patch of " + Str(width) + " x " + Str(height) +
+                    return Fail(what.Name() + " is a patch of " + Str(width) + " x " + Str(height) +
                                 " control points but has " + Str(surface.m_nVertices) + " vertices");
             }
         }
@@ -558,6 +569,20 @@ const std::string* BspEntity::Find(const std::string& key) const
     return nullptr;
 }
 
+int32_t BspLeafAt(const BspFile& bsp, const std::array<double, 3>& point)
+{
+    int32_t child = 0;
+    while (child >= 0)
+    {
+        const BspNode& node = bsp.m_Nodes[size_t(child)];
+        const BspPlane& plane = bsp.m_Planes[size_t(node.m_nPlane)];
+        const double side = plane.m_Normal[0] * point[0] + plane.m_Normal[1] * point[1] + plane.m_Normal[2] * point[2] -
+                            plane.m_fDistance;
+        child = node.m_Children[side >= 0 ? 0 : 1];
+    }
+    return -(child + 1);
+}
+
 bool LooksLikeBsp(const uint8_t* data, size_t size) { return size >= 4 && std::memcmp(data, "IBSP", 4) == 0; }
 
 bool ReadBsp(const uint8_t* data, size_t size, BspFile& bsp, std::string& error)
@@ -589,7 +614,7 @@ bool ParseBspEntities(const std::string& text, std::vector<BspEntity>& entities,
     // A quoted string at at; false at anything else.
     auto quoted = [&](std::string& out, const char* what) {
         if (at >= text.size() || text[at] != '"')
-            return fail(std::string(what) + " expected, in double quotes");
+            return fail(std::string("a ") + what + " expected, in double quotes");
         const size_t end = text.find('"', at + 1);
         if (end == std::string::npos)
             return fail(std::string("a ") + what + "'s quote is not closed");
@@ -614,10 +639,10 @@ bool ParseBspEntities(const std::string& text, std::vector<BspEntity>& entities,
                 break;
             }
             std::pair<std::string, std::string> pair;
-            if (!quoted(pair.first, "a key"))
+            if (!quoted(pair.first, "key"))
                 return false;
             skipSpace();
-            if (!quoted(pair.second, "a value"))
+            if (!quoted(pair.second, "value"))
                 return false;
             entity.m_Pairs.push_back(std::move(pair));
         }

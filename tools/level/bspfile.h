@@ -144,3 +144,8 @@ bool ReadBsp(const uint8_t* data, size_t size, BspFile& bsp, std::string& error)
 // Parses the entity text into entities. False, with one line in error, on
 // text that is not a list of { "key" "value" ... } blocks.
 bool ParseBspEntities(const std::string& text, std::vector<BspEntity>& entities, std::string& error);
+
+// The leaf that holds point (map units), down the tree from node 0 of a map
+// ReadBsp read: front where normal . point >= distance, as the tree's own
+// convention says. A point on a plane goes to the front.
+int32_t BspLeafAt(const BspFile& bsp, const std::array<double, 3>& point);

@@ -228,7 +228,12 @@ bool ReadMapBytes(const std::string& path, const std::string& mapName, std::vect
             std::vector<std::string> names;
             if (!ListPk3Maps(path, names, error))
                 return false;
-            if (names.size() != 1)
+            if (names.empty())
+            {
+                error = "the archive holds no map (no entry maps/NAME.bsp)";
+                return false;
+            }
+            if (names.size() > 1)
             {
                 error = "name the map to read: " + ListHint(names.size());
                 return false;
