@@ -403,8 +403,9 @@ bool ReadLevelModel(std::istream& in, const std::string& fileName, LevelModel& m
                 model.clear();
                 return false;
             }
-            pObserver->VisibilityFault(fault, EndOfToken(in));
+            // A failed stream tells no position: it is asked once cleared.
             in.clear(in.rdstate() & std::ios::eofbit);
+            pObserver->VisibilityFault(fault, EndOfToken(in));
             if (visibilityTag)
             {
                 resuming = true;
