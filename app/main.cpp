@@ -75,7 +75,7 @@ int main(int argc, char** argv)
     if (!InitApplication())
     {
         ShutDownApplication();
-        return EXIT_FAILURE;
+        return g_nRefusedStatus;
     }
 
     CatchEndSignals();

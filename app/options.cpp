@@ -24,7 +24,7 @@ namespace
     {
         if (count < 2 || !ParseVisibilityPass(words[1], options.m_Pass))
         {
-            error = "--pass wants designed or exact";
+            error = "--pass wants designed, exact or pvs";
             return -1;
         }
         return 2;
@@ -57,8 +57,9 @@ namespace
     const Option kOptions[] = {
         {"--start", "X Y Z [YAW]", ParseStart,
          "start at (X, Y, Z), turned YAW degrees (default 0: facing north, -z; 90: west)"},
-        {"--pass", "designed|exact", ReadPass,
-         "the visibility pass: the designed one (default), or the exact one that misses nothing"},
+        {"--pass", "designed|exact|pvs", ReadPass,
+         "the visibility pass: the designed one (default), the exact one that misses nothing, or the map's own "
+         "visibility (a level imported from a BSP map)"},
         {"--help", "", ReadHelp, "print this and exit"},
         {"-display", "DISPLAY", ReadGlutValue, nullptr},
         {"-geometry", "WxH+X+Y", ReadGlutValue, nullptr},

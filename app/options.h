@@ -1,6 +1,6 @@
 // The test bed's command line:
 //
-//   quorlin [LEVEL] [--start X Y Z [YAW]] [--pass designed|exact] [--help] [GLUT's own options]
+//   quorlin [LEVEL] [--start X Y Z [YAW]] [--pass designed|exact|pvs] [--help] [GLUT's own options]
 //
 // Every option is one row of a table (name, arguments, reader, help line), so
 // the usage lists exactly what is read and a new option is one more row.

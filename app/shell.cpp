@@ -7,6 +7,7 @@
 #include "app/levellook.h"
 #include "app/options.h"
 #include "app/start.h"
+#include "libpasses/pvspass.h"
 #include "librenderer/renderer.h"
 #include "libplayback/gamecontroller.h"
 #include "libplayback/keyboard.h"
@@ -30,6 +31,7 @@
 #include <signal.h>
 
 VisibilityPass g_VisibilityPass = VisibilityPass::Designed;
+int g_nRefusedStatus = EXIT_FAILURE;
 
 float g_fZoom = 5.0f;
 float g_fRotX = 0.0f, g_fRotY = 0.0f;
@@ -203,6 +205,14 @@ bool InitApplication()
     const std::string level = g_Options.m_LevelFile.empty() ? g_szLevelFile : g_Options.m_LevelFile;
     if (!LoadLevel(level.c_str(), g_Cells, &std::cout))
         return false;
+    const std::string passFault = PassLevelFault(g_VisibilityPass, g_Cells, level);
+    if (!passFault.empty())
+    {
+        std::fprintf(stderr, "quorlin: %s\n", passFault.c_str());
+        std::fflush(stderr);
+        g_nRefusedStatus = 2;
+        return false;
+    }
     g_LevelLook = IsImportedLevel(level.c_str()) ? LevelLook::Imported : LevelLook::Designed;
     s_LevelBall = BoundLevel(g_Cells);
     const std::string unlinked = UnlinkedOpeningsNote(level, CountUnlinkedOpenings(g_Cells));

@@ -36,10 +36,14 @@ extern ShellOptions g_Options;
 // state, controller bindings and the recording. Returns false after printing
 // one line on standard error when the level cannot be built, the start point
 // given lies in no cell, or the replay file cannot be created; the caller
-// then ends the process with status 1. When the camera cannot start at the
-// usual start point, one line on standard error says where it starts.
-// Beside the recording it writes the start it was made from (start.h).
+// then ends the process with status g_nRefusedStatus: 1, or 2 when the pass
+// cannot run on the level (--pass pvs on a level without the map's own
+// visibility: the command line asked for what the level cannot give). When
+// the camera cannot start at the usual start point, one line on standard
+// error says where it starts. Beside the recording it writes the start it
+// was made from (start.h).
 bool InitApplication();
+extern int g_nRefusedStatus;
 // SIGTERM, SIGINT and SIGHUP end the program at the next frame: the
 // recording keeps every frame recorded, each whole, and the process then
 // ends by that signal. A signal ignored when the program started stays

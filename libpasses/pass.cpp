@@ -6,6 +6,7 @@
 
 #include "libpasses/designedpass.h"
 #include "libpasses/exactpass.h"
+#include "libpasses/pvspass.h"
 #include "objects/sceneobject.h"
 #include "world/cell.h"
 
@@ -13,6 +14,8 @@ std::unique_ptr<Pass> MakePass(VisibilityPass kind)
 {
     if (kind == VisibilityPass::Exact)
         return std::unique_ptr<Pass>(new ExactPass());
+    if (kind == VisibilityPass::Pvs)
+        return std::unique_ptr<Pass>(new PvsPass());
     return std::unique_ptr<Pass>(new DesignedPass());
 }
 

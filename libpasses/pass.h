@@ -6,8 +6,8 @@
 // the view volume built from them) and the eye's cell, and fills a visible
 // set; its tables, queues and scratch are its own and kept from pass to
 // pass, so that a warm pass allocates nothing. Each kind of pass lives in a
-// file of its own (designedpass.h, exactpass.h); MakePass makes one by its
-// kind.
+// file of its own (designedpass.h, exactpass.h, pvspass.h); MakePass makes
+// one by its kind.
 #pragma once
 
 #include <cstdint>

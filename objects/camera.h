@@ -67,7 +67,8 @@ public:
     // The pass's step from one cell: the designed pass enters cell (listed
     // once per pass) with the volume that reaches it and follows the portals
     // that volume sees; the exact pass starts afresh (the cells already
-    // listed entered) and walks cell with the whole picture.
+    // listed entered) and walks cell with the whole picture; the pvs pass
+    // adds cell and the cells its cluster's row names that meet the volume.
     void VisitCell(const Frustum& frustum, Cell* cell);
     // Lines to the view points, then the entered cells, then the visible
     // objects' render parts.

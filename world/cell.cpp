@@ -22,7 +22,8 @@ void Cell::DeletePortals()
 
 Cell::Cell(Cell&& other) noexcept
     : m_Vertices(std::move(other.m_Vertices)), m_Polygons(std::move(other.m_Polygons)),
-      m_Portals(std::move(other.m_Portals)), m_Objects(std::move(other.m_Objects))
+      m_Portals(std::move(other.m_Portals)), m_Objects(std::move(other.m_Objects)),
+      m_pVisibility(std::move(other.m_pVisibility)), m_nCell(other.m_nCell)
 {
     other.m_Portals.clear();
 }
@@ -36,6 +37,8 @@ Cell& Cell::operator=(Cell&& other) noexcept
         m_Polygons = std::move(other.m_Polygons);
         m_Portals = std::move(other.m_Portals);
         m_Objects = std::move(other.m_Objects);
+        m_pVisibility = std::move(other.m_pVisibility);
+        m_nCell = other.m_nCell;
         other.m_Portals.clear();
     }
     return *this;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "libmath/vector.h"
@@ -19,6 +20,7 @@
 
 class SceneObject;
 class Portal;
+struct LevelVisibility;
 
 struct Polygon
 {
@@ -53,6 +55,13 @@ public:
     // holds, so that nothing is cleared between passes. Numbers are never
     // used twice (64 bits do not wrap).
     mutable uint64_t m_nPassStamp = 0;
+    // The level's own visibility between clusters of cells, when its file
+    // carries one (a map imported from a BSP): one table shared by all the
+    // level's cells, so that a pass handed only the eye's cell reaches it;
+    // null otherwise. m_nCell is the cell's place in the level's list, which
+    // the table's per-cell list follows (AttachVisibility sets both).
+    std::shared_ptr<const LevelVisibility> m_pVisibility;
+    uint32_t m_nCell = 0;
 
     // Draws every wall as one filled polygon with its plane's normal (which
     // faces into the cell, so the level is lit from inside). Sets no colour

@@ -18,6 +18,7 @@
 #include "libutil/quote.h"
 #include "world/cell.h"
 #include "world/levelfile.h"
+#include "world/levelvisibility.h"
 #include "world/openplan.h"
 #include "world/portal.h"
 #include "world/portalgrid.h"
@@ -561,8 +562,9 @@ void LinkPortals(std::vector<Cell>& cells, std::ostream* pProgress)
 bool LoadLevel(const char* fileName, std::vector<Cell>& cells, std::ostream* pProgress)
 {
     LevelModel model;
+    LevelVisibility visibility;
     std::string error;
-    if (!ReadLevelModel(fileName, model, error))
+    if (!ReadLevelModel(fileName, model, error, &visibility))
     {
         std::cerr << error << std::endl;
         return false;
@@ -583,5 +585,21 @@ bool LoadLevel(const char* fileName, std::vector<Cell>& cells, std::ostream* pPr
     // The records are not read again once the cells are built.
     model.clear();
     LinkPortals(cells, pProgress);
+    if (visibility.IsPresent())
+        AttachVisibility(cells, std::move(visibility));
     return true;
+}
+
+void AttachVisibility(std::vector<Cell>& cells, LevelVisibility visibility)
+{
+    assert((!visibility.IsPresent() || visibility.m_CellClusters.size() == cells.size()) &&
+           "the visibility numbers the level's cells");
+    std::shared_ptr<const LevelVisibility> shared;
+    if (visibility.IsPresent())
+        shared = std::make_shared<const LevelVisibility>(std::move(visibility));
+    for (size_t i = 0; i < cells.size(); ++i)
+    {
+        cells[i].m_pVisibility = shared;
+        cells[i].m_nCell = uint32_t(i);
+    }
 }

@@ -21,6 +21,7 @@
 
 class Cell;
 class Portal;
+struct LevelVisibility;
 struct MeshRecord;
 
 // What the build saw of one cell's edges, for a level checker.
@@ -36,7 +37,14 @@ struct CellEdges
 // pProgress (null: quiet). On a missing, empty or malformed file prints one
 // line on standard error naming the file (and the record and face at fault),
 // leaves cells empty and answers false.
+// The file's visibility record, when it has one, is kept in the cells
+// (AttachVisibility).
 bool LoadLevel(const char* fileName, std::vector<Cell>& cells, std::ostream* pProgress = nullptr);
+
+// Hands every cell the level's visibility, one table shared by all, and its
+// place in the list. The visibility must number the cells (one cluster per
+// cell); an empty one detaches it.
+void AttachVisibility(std::vector<Cell>& cells, LevelVisibility visibility);
 
 // Fills the empty cell from the record: vertices, one wall per face (indices
 // cut to 16 bits, plane from the full-index first three points), portals.

@@ -12,6 +12,7 @@
 
 #include "libportals/plane.h"
 #include "libutil/quote.h"
+#include "world/levelvisibility.h"
 #include "world/textnumbers.h"
 
 #include <sys/stat.h>
@@ -376,7 +377,7 @@ std::istream& ReadMesh(std::istream& in, MeshRecord& record, std::string* pError
     return in;
 }
 
-bool ReadLevelModel(const char* fileName, LevelModel& model, std::string& error)
+bool ReadLevelModel(const char* fileName, LevelModel& model, std::string& error, LevelVisibility* pVisibility)
 {
     model.clear();
     errno = 0;
@@ -395,23 +396,62 @@ bool ReadLevelModel(const char* fileName, LevelModel& model, std::string& error)
             error += std::string(": ") + std::strerror(errno);
         return false;
     }
-    return ReadLevelModel(in, fileName, model, error);
+    return ReadLevelModel(in, fileName, model, error, nullptr, pVisibility);
 }
 
 bool ReadLevelModel(std::istream& in, const std::string& fileName, LevelModel& model, std::string& error,
-                    LevelReadObserver* pObserver)
+                    LevelReadObserver* pObserver, LevelVisibility* pVisibility)
 {
     model.clear();
+    if (pVisibility)
+        *pVisibility = LevelVisibility();
     const std::string file = "Level file \"" + QuoteText(fileName) + "\"";
     in.imbue(std::locale::classic());
 
     // After a fault an observer hears nothing of the text passed over until
     // the next record tag: it belongs to the record at fault.
     bool resuming = false;
+    // The visibility record numbers the cells of the mesh records before it,
+    // so it comes once, after all of them.
+    bool visibilityRead = false;
+    LevelVisibility visibility;
     std::string token;
     while (in >> token)
     {
-        if (token.size() < 2 || token[0] != 'M' || token[1] != 'E')
+        const bool meshTag = token.size() >= 2 && token[0] == 'M' && token[1] == 'E';
+        const bool visibilityTag = token == kClustersTag;
+        std::string fault;
+        if (visibilityTag && visibilityRead)
+            fault = "a second one follows the first";
+        else if (visibilityTag)
+            ReadLevelVisibility(in, model.size(), visibility, fault);
+        else if (meshTag && visibilityRead)
+            fault = "a mesh record follows it, where its cells are the mesh records before it";
+        if (visibilityTag)
+            visibilityRead = true;
+        if (!fault.empty())
+        {
+            if (!pObserver)
+            {
+                error = file + ", " + kClustersTag + " record: " + fault;
+                model.clear();
+                return false;
+            }
+            // A failed stream tells no position: it is asked once cleared.
+            in.clear(in.rdstate() & std::ios::eofbit);
+            pObserver->VisibilityFault(fault, EndOfToken(in));
+            if (visibilityTag)
+            {
+                resuming = true;
+                continue;
+            }
+        }
+        else if (visibilityTag)
+        {
+            resuming = false;
+            continue;
+        }
+        if (!meshTag)
         {
             if (pObserver && !resuming)
             {
@@ -458,6 +498,10 @@ bool ReadLevelModel(std::istream& in, const std::string& fileName, LevelModel& m
         error = file + " holds no mesh record (no token starting with \"ME\")";
         return false;
     }
+    // With an observer a record at fault may leave a visibility that numbers
+    // other cells than the records kept: the passes never see it.
+    if (pVisibility && visibility.m_CellClusters.size() == model.size())
+        *pVisibility = std::move(visibility);
     return true;
 }
 

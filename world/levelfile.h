@@ -15,6 +15,10 @@
 // openings meet, which its walls alone cannot tell; such a cell lists its
 // openings. A reader that knows no such section passes over its words.
 //
+// One more record may follow the mesh records: the map's own visibility
+// between clusters of cells, opened by the word "CLUSTERS" (see
+// levelvisibility.h), which readers that do not ask for it check and drop.
+//
 // The file is outside input: the reader stops at the first number it cannot
 // read and refuses counts, indices and faces that the level build could not
 // use, with a one-line reason naming the record and face at fault. Memory is
@@ -31,6 +35,8 @@
 #include <vector>
 
 #include "libmath/vector.h"
+
+struct LevelVisibility;
 
 // A polygon keeps its vertex indices as 16-bit values, so a record may have
 // at most this many vertices.
@@ -79,6 +85,14 @@ public:
     {
         (void)word, (void)heading, (void)end;
     }
+    // A fault of the visibility record, with the loader's reason (which the
+    // loader puts after the file's name and "CLUSTERS record: "); end is the
+    // stream position where the reading stopped, -1 at the end of the text.
+    // The reading picks up again at the next mesh record tag.
+    virtual void VisibilityFault(const std::string& reason, std::streamoff end)
+    {
+        (void)reason, (void)end;
+    }
 };
 
 // Sets the number of entries (at least 3), keeping the first entries that fit.
@@ -103,17 +117,22 @@ std::istream& ReadFace(std::istream& in, MeshFace& face, std::string* pError = n
 std::istream& ReadMesh(std::istream& in, MeshRecord& record, std::string* pError = nullptr,
                        LevelReadObserver* pObserver = nullptr);
 
-// Reads the whole file into model. False when the file cannot be opened,
-// holds no mesh record, or a record is malformed; error then holds one line
-// that names the file and the record (and face) at fault, and model is empty.
-bool ReadLevelModel(const char* fileName, LevelModel& model, std::string& error);
+// Reads the whole file into model, and its visibility record into
+// pVisibility when given (left empty when the file has none). False when the
+// file cannot be opened, holds no mesh record, or a record is malformed, the
+// visibility record included (see ReadLevelVisibility; a mesh record after it
+// or a second one is a fault too); error then holds one line that names the
+// file and the record (and face) at fault, and model is empty.
+bool ReadLevelModel(const char* fileName, LevelModel& model, std::string& error,
+                    LevelVisibility* pVisibility = nullptr);
 
 // The same from a stream opened by the caller (fileName only names it in
 // messages). With an observer every fault goes to it and the records read
 // are kept; the answer is then false only when the text holds no record or
-// cannot be read to its end.
+// cannot be read to its end, and pVisibility is filled only when the record
+// was read whole and numbers the records kept.
 bool ReadLevelModel(std::istream& in, const std::string& fileName, LevelModel& model, std::string& error,
-                    LevelReadObserver* pObserver = nullptr);
+                    LevelReadObserver* pObserver = nullptr, LevelVisibility* pVisibility = nullptr);
 
 // Whether the text's first line is the title quorlin-level's imports write,
 // "# Quorlin level model: ..." saying "imported" (a WAD map or an OBJ file):

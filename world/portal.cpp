@@ -33,11 +33,23 @@ namespace
     const float kGrazingCentreAhead = 0.45f;
 }
 
-const char* VisibilityPassName(VisibilityPass pass) { return pass == VisibilityPass::Exact ? "exact" : "designed"; }
+const char* VisibilityPassName(VisibilityPass pass)
+{
+    switch (pass)
+    {
+    case VisibilityPass::Exact:
+        return "exact";
+    case VisibilityPass::Pvs:
+        return "pvs";
+    case VisibilityPass::Designed:
+        break;
+    }
+    return "designed";
+}
 
 bool ParseVisibilityPass(const char* text, VisibilityPass& pass)
 {
-    for (VisibilityPass candidate : {VisibilityPass::Designed, VisibilityPass::Exact})
+    for (VisibilityPass candidate : {VisibilityPass::Designed, VisibilityPass::Exact, VisibilityPass::Pvs})
     {
         if (std::strcmp(text, VisibilityPassName(candidate)) == 0)
         {

@@ -34,14 +34,18 @@ enum class ViewClass
 // direction whether a deeper portal can be looked through; the exact pass
 // clips the grazed portal by the camera's volume, decides by the side of the
 // portal the eye lies on, and walks a cell again when a second path reaches
-// it, so that it misses nothing the camera's volume holds.
+// it, so that it misses nothing the camera's volume holds. The pvs pass
+// walks no portals: it takes the cells the level's own visibility lists for
+// the eye's cell (a map imported from a BSP carries one) and keeps those
+// whose bounds meet the view volume.
 enum class VisibilityPass
 {
     Designed,
     Exact,
+    Pvs,
 };
 
-// "designed" or "exact".
+// "designed", "exact" or "pvs".
 const char* VisibilityPassName(VisibilityPass pass);
 // Reads a pass name; false for any other text.
 bool ParseVisibilityPass(const char* text, VisibilityPass& pass);

@@ -91,8 +91,8 @@ TEST(CommandLine, Table)
          {},
          "--start: the yaw '1e40' is not a finite number of degrees"},
         {{"-display"}, COMMAND_ERROR, "", false, 0, 0, 0, 0, {}, "-display wants a value"},
-        {{"--pass"}, COMMAND_ERROR, "", false, 0, 0, 0, 0, {}, "--pass wants designed or exact"},
-        {{"--pass", "fast"}, COMMAND_ERROR, "", false, 0, 0, 0, 0, {}, "--pass wants designed or exact"},
+        {{"--pass"}, COMMAND_ERROR, "", false, 0, 0, 0, 0, {}, "--pass wants designed, exact or pvs"},
+        {{"--pass", "fast"}, COMMAND_ERROR, "", false, 0, 0, 0, 0, {}, "--pass wants designed, exact or pvs"},
     };
     for (const Case& c : cases)
     {
@@ -128,9 +128,9 @@ TEST(CommandLine, UsageListsEveryOptionKeyAndMouseAction)
     std::fclose(out);
     const std::string usage(text, size);
     std::free(text);
-    EXPECT_EQ(0u, usage.find("usage: quorlin [LEVEL] [--start X Y Z [YAW]] [--pass designed|exact] [--help] "
+    EXPECT_EQ(0u, usage.find("usage: quorlin [LEVEL] [--start X Y Z [YAW]] [--pass designed|exact|pvs] [--help] "
                              "[GLUT options]\n"));
-    for (const char* words : {"--start X Y Z [YAW]", "--pass designed|exact", "--help", "-display DISPLAY",
+    for (const char* words : {"--start X Y Z [YAW]", "--pass designed|exact|pvs", "--help", "-display DISPLAY",
                               "-geometry WxH+X+Y", "  w / s ", "  a / d ", "  q / e ", "  c ", "  r ", "  l ", "  p ",
                               "left drag", "middle drag", "left + middle drag", "right click"})
         EXPECT_NE(std::string::npos, usage.find(words)) << words;
@@ -146,6 +146,7 @@ TEST(CommandLine, PassChoosesTheVisibilityPass)
         {{}, VisibilityPass::Designed},
         {{"--pass", "designed"}, VisibilityPass::Designed},
         {{"--pass", "exact", "a.mod"}, VisibilityPass::Exact},
+        {{"--pass", "pvs"}, VisibilityPass::Pvs},
     };
     for (const auto& c : cases)
     {

@@ -12,6 +12,7 @@
 #include "world/cell.h"
 #include "world/levelbuild.h"
 #include "world/levelfile.h"
+#include "world/levelvisibility.h"
 #include "world/portal.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +106,47 @@ TEST(Maps, AMapIsMeasuredAndARefusedMapGetsARow)
     EXPECT_TRUE(std::regex_search(json, std::regex("\"summary\": \\{\"maps\": 2, \"refused\": 1, ")));
     const std::string text = CaptureReport([&](FILE* out) { WriteMapsRow(out, refused); });
     EXPECT_TRUE(std::regex_match(text, std::regex("\\S*two\\.wad +MAP02 +refused: [^\\n]+\\n"))) << text;
+}
+
+// The pvs pass is timed on a level that carries the map's own visibility,
+// its figures after the other two on the row and named in JSON; a level
+// without it keeps the row it always had.
+TEST(Maps, ThePvsPassIsTimedWhereTheLevelCarriesItsVisibility)
+{
+    std::vector<Cell> cells;
+    ASSERT_TRUE(LoadLevel(QUORLIN_SOURCE_DIR "/levels/TestLevel.mod", cells));
+    MapRow plain;
+    ASSERT_TRUE(MeasureCells(cells, 50, 1, plain));
+    EXPECT_FALSE(plain.m_bPvs);
+    const std::string plainText = CaptureReport([&](FILE* out) { WriteMapsRow(out, plain); });
+    EXPECT_EQ(plainText.find("pvs"), std::string::npos) << plainText;
+
+    // Every cell a cluster of its own that sees only itself and the next.
+    LevelVisibility visibility;
+    visibility.m_nClusters = int32_t(cells.size());
+    visibility.m_nRowBytes = (visibility.m_nClusters + 7) / 8;
+    visibility.m_Rows.assign(cells.size() * size_t(visibility.m_nRowBytes), 0);
+    for (int32_t c = 0; c < visibility.m_nClusters; ++c)
+    {
+        visibility.m_CellClusters.push_back(c);
+        for (int32_t seen : {c, (c + 1) % visibility.m_nClusters})
+            visibility.m_Rows[size_t(c * visibility.m_nRowBytes + seen / 8)] |= uint8_t(1u << (seen % 8));
+    }
+    AttachVisibility(cells, visibility);
+    MapRow carrying;
+    carrying.m_Wad = "shipped";
+    carrying.m_Map = "-";
+    ASSERT_TRUE(MeasureCells(cells, 50, 1, carrying));
+    ASSERT_TRUE(carrying.m_bPvs);
+    EXPECT_GT(carrying.m_Pvs.m_fPassMedianNs, 0.0);
+    EXPECT_GE(carrying.m_Pvs.m_fCellsPerPass, 1.0);
+    EXPECT_LE(carrying.m_Pvs.m_fCellsPerPass, 2.0) << "a cell's row lists two cells";
+    EXPECT_EQ(carrying.m_Pvs.m_fAllocationsPerPass, 0.0);
+    const std::string text = CaptureReport([&](FILE* out) { WriteMapsRow(out, carrying); });
+    EXPECT_TRUE(std::regex_search(text, std::regex(" \\| pvs +[0-9]+ +[0-9.]+ +[0-9.]+% +0\\.00\n$"))) << text;
+    const MapsSummary summary = SummarizeMaps(plain, {carrying});
+    const std::string json = CaptureReport([&](FILE* out) { WriteMapsJson(out, plain, {carrying}, summary); });
+    EXPECT_TRUE(std::regex_search(json, std::regex("\"exact\": \\{[^}]*\\}, \"pvs\": \\{\"pass_median_ns\": "))) << json;
 }
 
 // Every placement stands half a unit inside its cell's walls and openings,

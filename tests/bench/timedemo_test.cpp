@@ -226,7 +226,20 @@ TEST(Timedemo, TheReportsNameThePassOnlyWhenAsked)
 
 TEST(Timedemo, TakesThePassFromTheCommandLine)
 {
-    const char* const refused = "quorlin-bench timedemo: --pass wants designed or exact\n";
+    const char* const refused = "quorlin-bench timedemo: --pass wants designed, exact or pvs\n";
+    // The shipped level with a visibility in which every cell is a cluster
+    // of its own that sees every other (16 cells: rows of two bytes).
+    std::ifstream shipped(kLevel);
+    std::stringstream text;
+    text << shipped.rdbuf() << "\nCLUSTERS 16 16 2\n0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15\n";
+    for (int row = 0; row < 16; ++row)
+        text << "ffff\n";
+    const testkit::TempFile carrying(text.str());
+    const std::string noStart = std::string("quorlin-bench timedemo: no ") + kReplay +
+                                ".start beside the replay: replaying from the test bed's start without --start\n";
+    const std::string pvsRefused = noStart + "quorlin-bench timedemo: " + kLevel +
+                                   ": --pass pvs needs the map's own visibility, which only a level imported from a "
+                                   "BSP map carries\n";
     const struct
     {
         std::vector<const char*> words; // after "timedemo"
@@ -241,10 +254,10 @@ TEST(Timedemo, TakesThePassFromTheCommandLine)
         {{kReplay, kLevel, "--json"}, 0, "{\"frames\": ", "\"pass\"", ""},
         {{kReplay, kLevel, "--pass", "fast"}, 2, "", "timedemo", refused},
         {{kReplay, kLevel, "--pass"}, 2, "", "timedemo", refused},
+        {{kReplay, kLevel, "--pass", "pvs"}, 2, "", "timedemo", pvsRefused.c_str()},
+        {{kReplay, carrying.Path(), "--pass", "pvs"}, 0, "\n  visibility pass             pvs\n", "{", ""},
     };
-    const std::string notice = std::string("quorlin-bench timedemo: no ") + kReplay +
-                               ".start beside the replay: replaying from the test bed's start without --start\n" +
-                               "Replay finished: no more recorded frames in " + kReplay + "\n";
+    const std::string notice = noStart + "Replay finished: no more recorded frames in " + kReplay + "\n";
     for (const auto& c : cases)
     {
         std::vector<char*> argv;

@@ -71,6 +71,10 @@ namespace
         camera->SetRadius(0.05f);
         camera->SetViewportFractions(1.0f, 1.0f, 0.0f, 0.0f);
         camera->m_Angles.SetY(yaw);
+        // A level that carries the map's own visibility is walked with the
+        // pass that reads it.
+        if (cells[0].m_pVisibility)
+            camera->SetPass(VisibilityPass::Pvs);
 
         for (int frame = 0; frame < kFramesPerPlacement; ++frame)
         {

@@ -4,7 +4,9 @@
 // read is told apart from one that has faults.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -187,6 +189,30 @@ TEST(Check, CommentLinesAreNotSkippedText)
                                                 "'trailing words # not a comment'"))
         << out.str();
     EXPECT_EQ(std::string::npos, out.str().find("a comment line")) << out.str();
+}
+
+// The map's own visibility after the records is taken without a finding;
+// a fault of it is one finding for the file, at the line where the reading
+// stopped, and the words after it are the fault's, not skipped text.
+TEST(Check, TheVisibilityRecordIsTakenAndItsFaultsFound)
+{
+    std::ifstream in(kFixtures + "sound.mod");
+    std::stringstream read;
+    read << in.rdbuf();
+    const std::string level = read.str(), name = "visible.mod";
+    std::ostringstream sound;
+    EXPECT_EQ(CHECK_SOUND, CheckLevelText(level + "\nCLUSTERS 2 2 1\n0 1\n03\n03\n", name, sound, false))
+        << sound.str();
+    EXPECT_EQ(name + ": sound (2 cells, 1 linked pair of openings)\n", sound.str());
+
+    const long lines = long(std::count(level.begin(), level.end(), '\n'));
+    std::ostringstream faulty;
+    EXPECT_EQ(CHECK_FAULTS,
+              CheckLevelText(level + "\nCLUSTERS 2 2 1\n0 1\n03\n0x\nmore words\n", name, faulty, false));
+    EXPECT_EQ(name + ":" + std::to_string(lines + 5) +
+                  ": the CLUSTERS record: row 2 has a character that is no hex digit at 2 (the loader refuses the "
+                  "level)\n" + name + ": 1 finding in 0 of 2 cells\n",
+              faulty.str());
 }
 
 TEST(Check, JsonHoldsTheSameFindings)

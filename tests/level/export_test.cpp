@@ -185,6 +185,18 @@ TEST(Export, CommandWritesOneObjectPerCellOrRefusesInOneLine)
     EXPECT_EQ(objects, 16u);
     EXPECT_NE(shipped.m_Out.find("\no hall\nv -9 0 1\n"), std::string::npos);
 
+    // The map's own visibility has no place in OBJ: the same scene, and a
+    // line that says it is left out.
+    const std::string carrying = leveltest::WriteScratch(
+        "carrying.mod", leveltest::ReadFile(std::string(QUORLIN_SOURCE_DIR) + "/levels/TestLevel.mod") +
+                            "\nCLUSTERS 16 1 0\n0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n");
+    const leveltest::Run withVisibility = leveltest::RunCommand(RunExport, {"export", carrying});
+    EXPECT_EQ(withVisibility.m_nStatus, 0);
+    EXPECT_EQ(withVisibility.m_Out, shipped.m_Out);
+    EXPECT_EQ(withVisibility.m_Err, "quorlin-level export: the map's own visibility (the CLUSTERS record) is left out: "
+                                    "OBJ has no place for it\n");
+    std::remove(carrying.c_str());
+
     const std::string broken = leveltest::WriteScratch(
         "broken.mod", "MESH a V 3 N 0 T 0 F 1 P 0 0 0 1 0 0 0 1 0 NL TL FACE 3 M 0 0 0 0 1 0 0 7 0 0\n");
     const struct

@@ -7,6 +7,7 @@
 #include "objects/placement.h"
 #include "world/boxlevel.h"
 #include "world/levelbuild.h"
+#include "world/levelvisibility.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,16 @@ TEST(VisibilityPass, AWarmPassAllocatesNothing)
             const BoxLevel box = std::string(level) == "open-plan" ? MakeOpenPlanLevel() : MakeOpenHallLevel(8, 8);
             ASSERT_TRUE(testlevel::Build(box, cells, error)) << error;
         }
-        for (VisibilityPass pass : {VisibilityPass::Designed, VisibilityPass::Exact})
+        // The pvs pass reads a visibility in which every cell is a cluster
+        // of its own and sees every other.
+        LevelVisibility everyCell;
+        everyCell.m_nClusters = int32_t(cells.size());
+        everyCell.m_nRowBytes = (everyCell.m_nClusters + 7) / 8;
+        everyCell.m_Rows.assign(cells.size() * size_t(everyCell.m_nRowBytes), 0xff);
+        for (size_t c = 0; c < cells.size(); ++c)
+            everyCell.m_CellClusters.push_back(int32_t(c));
+        AttachVisibility(cells, everyCell);
+        for (VisibilityPass pass : {VisibilityPass::Designed, VisibilityPass::Exact, VisibilityPass::Pvs})
         {
             size_t entered = 0, placements = 0;
             const size_t allocations = AllocationsOfWarmPasses(cells, pass, entered, placements);

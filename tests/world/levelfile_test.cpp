@@ -176,16 +176,8 @@ TEST(LevelFile, BadFilesAreRefusedWithOneLineNamingTheFault)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const TempFile file(c.text, "bad.mod");
-        std::vector<Cell> cells;
-        testing::internal::CaptureStderr();
-        const bool loaded = LoadLevel(file.Path(), cells);
-        const std::string error = testing::internal::GetCapturedStderr();
-        EXPECT_FALSE(loaded);
-        EXPECT_TRUE(cells.empty());
+        const std::string error = RefusedLoad(c.text);
         EXPECT_NE(std::string::npos, error.find(c.fragment)) << error;
-        EXPECT_NE(std::string::npos, error.find(std::string("Level file \"") + file.Path() + "\"")) << error;
-        EXPECT_EQ(1, std::count(error.begin(), error.end(), '\n')) << error;
     }
 }
 

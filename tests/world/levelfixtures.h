@@ -1,8 +1,16 @@
 // Small level files for the world tests: unit-cube mesh records with chosen
-// faces left open.
+// faces left open, and the loading of a damaged file.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <string>
+#include <vector>
+
+#include "tempfiles.h"
+#include "world/cell.h"
+#include "world/levelbuild.h"
 
 namespace levelfixtures
 {
@@ -51,5 +59,21 @@ namespace levelfixtures
             }
         }
         return text;
+    }
+
+    // Loads text as a level file that must be refused: no cells, and one
+    // line on standard error that names the file. Answers that line.
+    inline std::string RefusedLoad(const std::string& text)
+    {
+        const testkit::TempFile file(text, "bad.mod");
+        std::vector<Cell> cells;
+        testing::internal::CaptureStderr();
+        const bool loaded = LoadLevel(file.Path(), cells);
+        const std::string error = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(loaded);
+        EXPECT_TRUE(cells.empty());
+        EXPECT_NE(std::string::npos, error.find(std::string("Level file \"") + file.Path() + "\"")) << error;
+        EXPECT_EQ(1, std::count(error.begin(), error.end(), '\n')) << error;
+        return error;
     }
 }

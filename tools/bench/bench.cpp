@@ -2,7 +2,7 @@
 // size) and the micro-benchmarks of the per-frame visibility pass and the
 // geometry under it, on the shipped level and on generated grids of rooms.
 //
-//   build/quorlin-bench timedemo REPLAY [LEVEL] [--start X Y Z [YAW]] [--pass designed|exact] [--json]
+//   build/quorlin-bench timedemo REPLAY [LEVEL] [--start X Y Z [YAW]] [--pass designed|exact|pvs] [--json]
 //                                [--frames FILE.csv]
 //   build/quorlin-bench levels [--json] [--max-cells N]
 //   build/quorlin-bench maps WAD... [--json]
@@ -10,7 +10,8 @@
 //
 // --pass chooses the visibility pass timed (the designed one unless told);
 // with both, each pass benchmark runs for either pass in one run, its name
-// ending in the pass's name.
+// ending in the pass's name. The pvs pass is refused here: the generated
+// levels carry no map's visibility (maps times it on the maps that do).
 // Each pass benchmark cycles through a fixed set of camera placements (random
 // but seeded: every run measures the same work) and reports the cells entered
 // and objects listed per pass beside the time.
@@ -341,7 +342,7 @@ namespace
     void PrintUsage()
     {
         std::printf(
-            "usage: quorlin-bench timedemo REPLAY [LEVEL] [--start X Y Z [YAW]] [--pass designed|exact] [--json] "
+            "usage: quorlin-bench timedemo REPLAY [LEVEL] [--start X Y Z [YAW]] [--pass designed|exact|pvs] [--json] "
             "[--frames FILE.csv]\n"
             "       quorlin-bench levels [--json] [--max-cells N]\n"
             "       quorlin-bench maps WAD... [--json]\n"
@@ -374,6 +375,12 @@ int main(int argc, char** argv)
             if (i + 1 >= argc || (!both && !ParseVisibilityPass(argv[i + 1], pass)))
             {
                 std::fprintf(stderr, "quorlin-bench: --pass wants designed, exact or both\n");
+                return 2;
+            }
+            if (pass == VisibilityPass::Pvs)
+            {
+                std::fprintf(stderr, "quorlin-bench: --pass pvs needs the map's own visibility, which the "
+                                     "benchmarks' generated levels do not carry (timedemo and maps take it)\n");
                 return 2;
             }
             designed = both || pass == VisibilityPass::Designed;

@@ -92,6 +92,11 @@ namespace
         WritePassJson(out, "designed", r.m_Designed);
         std::fprintf(out, ", ");
         WritePassJson(out, "exact", r.m_Exact);
+        if (r.m_bPvs)
+        {
+            std::fprintf(out, ", ");
+            WritePassJson(out, "pvs", r.m_Pvs);
+        }
         std::fprintf(out, "}");
     }
 
@@ -165,10 +170,15 @@ bool MeasureCells(std::vector<Cell>& cells, size_t count, int rounds, MapRow& ro
         row.m_Refused = "no cell is large enough to stand in";
         return false;
     }
-    for (VisibilityPass pass : {VisibilityPass::Designed, VisibilityPass::Exact})
+    row.m_bPvs = bool(cells[0].m_pVisibility);
+    for (VisibilityPass pass : {VisibilityPass::Designed, VisibilityPass::Exact, VisibilityPass::Pvs})
     {
+        if (pass == VisibilityPass::Pvs && !row.m_bPvs)
+            continue;
         const PassFigures figures = TimePasses(cells, placements, rounds, pass);
-        MapPassRow& out = pass == VisibilityPass::Designed ? row.m_Designed : row.m_Exact;
+        MapPassRow& out = pass == VisibilityPass::Designed ? row.m_Designed
+                          : pass == VisibilityPass::Exact  ? row.m_Exact
+                                                           : row.m_Pvs;
         out.m_fPassMedianNs = figures.m_fMedianNs;
         out.m_fCellsPerPass = figures.m_fCellsPerPass;
         out.m_fCulled = 1.0 - figures.m_fCellsPerPass / double(row.m_nCells);
@@ -304,6 +314,11 @@ void WriteMapsRow(FILE* out, const MapRow& r)
     for (const MapPassRow* p : {&r.m_Designed, &r.m_Exact})
         std::fprintf(out, " | %9.0f %10.2f %6.2f%% %8.2f", p->m_fPassMedianNs, p->m_fCellsPerPass, 100.0 * p->m_fCulled,
                      p->m_fAllocationsPerPass);
+    // The pvs pass's figures stand after the others', named, on the rows
+    // of the maps that carry their own visibility.
+    if (r.m_bPvs)
+        std::fprintf(out, " | pvs %9.0f %10.2f %6.2f%% %8.2f", r.m_Pvs.m_fPassMedianNs, r.m_Pvs.m_fCellsPerPass,
+                     100.0 * r.m_Pvs.m_fCulled, r.m_Pvs.m_fAllocationsPerPass);
     std::fprintf(out, "\n");
     std::fflush(out);
 }

@@ -15,6 +15,8 @@
 // for the eye and not picked again. Each pass is timed as the levels report
 // times it. The shipped level is measured the same way in the same run, so
 // that a map's pass time per cell entered can be judged against it.
+// A map that carries its own visibility (a BSP import) has the pvs pass
+// timed too, its figures after the others on its row.
 #pragma once
 
 #include <cstddef>
@@ -45,6 +47,10 @@ struct MapRow
     double m_fImportMs = 0.0;
     double m_fBuildMs = 0.0; // building the cells and linking the portals
     MapPassRow m_Designed, m_Exact;
+    // The pvs pass, measured only on a level that carries the map's own
+    // visibility (an import of a BSP map): rows of other maps stay as they were.
+    bool m_bPvs = false;
+    MapPassRow m_Pvs;
 };
 
 // What the rows add up to. Ratios are 0 and their maps empty when no map was
@@ -69,7 +75,8 @@ struct MapsSummary
 std::vector<Placement> MakeCellPlacements(const std::vector<Cell>& cells, size_t count);
 
 // Times both passes over the built and linked cells from count placements,
-// rounds runs after a warm one; fills the row's cells, portals and passes.
+// rounds runs after a warm one, and the pvs pass when the cells carry the
+// map's visibility; fills the row's cells, portals and passes.
 // False, with the reason in m_Refused, when no cell is large enough to stand in.
 bool MeasureCells(std::vector<Cell>& cells, size_t count, int rounds, MapRow& row);
 

@@ -6,6 +6,7 @@
 #include "app/framestep.h"
 #include "app/options.h"
 #include "app/start.h"
+#include "libpasses/pvspass.h"
 #include "libutil/quote.h"
 #include "libplayback/frametimer.h"
 #include "libplayback/gamecontroller.h"
@@ -110,7 +111,7 @@ namespace
     int Usage()
     {
         std::fprintf(stderr, "usage: quorlin-bench timedemo REPLAY [LEVEL] [--start X Y Z [YAW]] "
-                             "[--pass designed|exact] [--json] [--frames FILE.csv]\n");
+                             "[--pass designed|exact|pvs] [--json] [--frames FILE.csv]\n");
         return 2;
     }
 
@@ -163,6 +164,13 @@ bool RunTimedemo(const char* replayFile, const char* levelFile, TimedemoResult& 
     Session session;
     if (!LoadLevel(levelFile, g_Cells))
         return false;
+    const std::string passFault = PassLevelFault(pass, g_Cells, levelFile);
+    if (!passFault.empty())
+    {
+        std::fprintf(stderr, "quorlin-bench timedemo: %s\n", passFault.c_str());
+        result.m_bPassRefused = true;
+        return false;
+    }
 
     // The program's start-up and its first right click, without the
     // recording in between: the camera stands at the start, nothing dropped.
@@ -300,7 +308,7 @@ int RunTimedemoCommand(int argc, char** argv)
         {
             if (i + 1 >= argc || !ParseVisibilityPass(argv[i + 1], pass))
             {
-                std::fprintf(stderr, "quorlin-bench timedemo: --pass wants designed or exact\n");
+                std::fprintf(stderr, "quorlin-bench timedemo: --pass wants designed, exact or pvs\n");
                 return 2;
             }
             namePass = true;
@@ -338,7 +346,7 @@ int RunTimedemoCommand(int argc, char** argv)
         return 2;
     TimedemoResult result;
     if (!RunTimedemo(replay, level, result, pass, start))
-        return 1;
+        return result.m_bPassRefused ? 2 : 1;
     std::string error;
     if (frames && !WriteTimedemoFrames(frames, result, error))
     {

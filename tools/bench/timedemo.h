@@ -1,7 +1,7 @@
 // Timedemo: a recorded replay run through the program's own frame step
 // without a window, with what each frame's visibility pass cost.
 //
-//   quorlin-bench timedemo REPLAY [LEVEL] [--start X Y Z [YAW]] [--pass designed|exact] [--json]
+//   quorlin-bench timedemo REPLAY [LEVEL] [--start X Y Z [YAW]] [--pass designed|exact|pvs] [--json]
 //                          [--frames FILE.csv]
 //
 // The level (by default "TestLevel.mod" in the working folder) is built and
@@ -45,11 +45,15 @@ struct TimedemoResult
     float m_fFinalYaw = 0.0f;
     size_t m_nFinalCell = 0;                          // index in the level's record order (the reports count from 1)
     VisibilityPass m_Pass = VisibilityPass::Designed; // the pass the camera ran
+    // The level cannot serve the pass asked for (pvs without the map's own
+    // visibility): a fault of the command line, not of the files.
+    bool m_bPassRefused = false;
 };
 
 // Replays every recorded frame of replayFile on levelFile. False when the
-// level cannot be built, the start lies in no cell or the replay cannot
-// start: the level reader and the
+// level cannot be built or cannot serve the pass (m_bPassRefused), the start
+// lies in no cell or the replay cannot start: the level reader, the pass and
+// the
 // playback manager have then said why in one line on standard error. Leaves no level, camera, controller or open file
 // behind.
 // start gives the test bed's --start (m_bStart and its numbers), or none.

@@ -76,6 +76,19 @@ namespace
             m_Faults.push_back(std::make_pair(long(m_RecordLines.size()) - 1, reason));
         }
 
+        // A fault of the visibility record belongs to the file as a whole:
+        // its cells are all the records'.
+        void VisibilityFault(const std::string& reason, std::streamoff end) override
+        {
+            Finding finding;
+            finding.m_nLine = LineAt(Start(end, 0));
+            finding.m_Kind = "visibility";
+            finding.m_Text = std::string("the CLUSTERS record: ") + PrintableMessage(reason) +
+                             " (the loader refuses the level)";
+            m_Findings.Add(std::move(finding));
+            m_bOpen = false;
+        }
+
         // Told as it comes: a file of broken records can have one for every
         // face, and the list bounds what it keeps.
         void UnknownWord(const std::string& word, const char* heading, std::streamoff end) override

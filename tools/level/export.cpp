@@ -13,6 +13,7 @@
 #include "tools/level/import.h"
 #include "tools/level/output.h"
 #include "tools/level/printable.h"
+#include "world/levelvisibility.h"
 
 namespace
 {
@@ -121,12 +122,18 @@ int RunExport(int argc, char** argv)
     if (RefuseFolder("quorlin-level export", argv[1]))
         return 2;
     LevelModel model;
+    LevelVisibility visibility;
     std::string error;
-    if (!ReadLevelModel(argv[1], model, error))
+    if (!ReadLevelModel(argv[1], model, error, &visibility))
     {
         std::cerr << "quorlin-level export: " << PrintableMessage(error) << "\n";
         return 2;
     }
+    // OBJ has no place for the map's own visibility: say that it is lost,
+    // since a level imported back from the scene will not have it.
+    if (visibility.IsPresent())
+        std::cerr << "quorlin-level export: the map's own visibility (the CLUSTERS record) is left out: OBJ has no "
+                     "place for it\n";
     WriteObj(std::cout, model);
     return OutputWritten("quorlin-level export") ? 0 : 2;
 }

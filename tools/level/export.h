@@ -6,7 +6,9 @@
 // expect of a closed solid (the level file winds them the other way); import
 // turns them back, so export then import gives the same cells. A face of more
 // corners than the OBJ reader takes (255) is written as convex pieces of its
-// own plane, which import reads back as walls of the same cell.
+// own plane, which import reads back as walls of the same cell. The map's own
+// visibility, which OBJ has no place for, is left out, with a line on
+// standard error that says so.
 #pragma once
 
 #include <ostream>

@@ -1,7 +1,7 @@
 // quorlin-vischeck: how far the portal visibility pass can be trusted.
 //
 //   quorlin-vischeck [level.mod ...] [--placements N] [--seed S] [--save-worst DIR]
-//                    [--list] [--at CELL X Y Z YAW] [--pass designed|exact]
+//                    [--list] [--at CELL X Y Z YAW] [--pass designed|exact|pvs]
 //
 // The pass decides from the portals alone which cells the camera sees; the
 // depth buffer knows for certain. For seeded random camera placements inside
@@ -11,6 +11,7 @@
 // goes to standard output (report.h). The options are in options.h. This file
 // loads the levels and runs the measurements in the first frame of a window
 // the size of the shell's.
+#include "libpasses/pvspass.h"
 #include "objects/camera.h"
 #include "tools/level/folder.h"
 #include "tools/level/output.h"
@@ -100,6 +101,12 @@ int main(int argc, char** argv)
             return 1;
         if (!LoadLevel(levels[i].m_Name.c_str(), levels[i].m_Cells))
             return 1; // LoadLevel has said why on standard error
+        const std::string passFault = PassLevelFault(options.m_Pass, levels[i].m_Cells, levels[i].m_Name);
+        if (!passFault.empty())
+        {
+            std::fprintf(stderr, "%s: %s\n", kProgram, passFault.c_str());
+            return 2;
+        }
         if (!CanMeasure(options, levels[i].m_Name, levels[i].m_Cells))
             return 1;
     }

@@ -18,7 +18,7 @@ namespace
     {
         std::fprintf(out,
                      "usage: %s [level.mod ...] [--placements N] [--seed S] [--save-worst DIR] [--list] "
-                     "[--at CELL X Y Z YAW] [--pass designed|exact] [--no-rays]\n",
+                     "[--at CELL X Y Z YAW] [--pass designed|exact|pvs] [--no-rays]\n",
                      kProgram);
     }
 
@@ -90,7 +90,7 @@ bool Vischeck::ParseOptions(int argc, char** argv, Options& options)
         {
             if (!ParseVisibilityPass(argv[++i], options.m_Pass))
             {
-                std::fprintf(stderr, "%s: --pass wants designed or exact, not '%s'\n", kProgram, argv[i]);
+                std::fprintf(stderr, "%s: --pass wants designed, exact or pvs, not '%s'\n", kProgram, argv[i]);
                 return false;
             }
         }

@@ -1,7 +1,7 @@
 // quorlin-vischeck's command line:
 //
 //   quorlin-vischeck [level.mod ...] [--placements N] [--seed S] [--save-worst DIR]
-//                    [--list] [--at CELL X Y Z YAW] [--pass designed|exact] [--no-rays]
+//                    [--list] [--at CELL X Y Z YAW] [--pass designed|exact|pvs] [--no-rays]
 //
 // The levels to measure (the shell's "TestLevel.mod" when none is given),
 // how many seeded random placements to measure each at, or one placement

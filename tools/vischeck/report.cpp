@@ -101,9 +101,11 @@ namespace
         if (options.m_bRays)
             std::snprintf(reached, sizeof reached, "cells the rays reach %.2f, ", totals.m_fReached / count);
         // The designed pass's line is as it always was; another pass is named.
+        const std::string passWords =
+            options.m_Pass == VisibilityPass::Designed ? "" : std::string(VisibilityPassName(options.m_Pass)) + " pass, ";
         std::printf("%s: %ld placements, %scells entered %.2f, cells visible %.2f, %splacements missing pixels %.2f%%, "
                     "missed pixels %.4f%% (not from the grazing rule %.4f%%), wasted cells %.2f, ",
-                    name.c_str(), totals.m_nCount, options.m_Pass == VisibilityPass::Designed ? "" : "exact pass, ",
+                    name.c_str(), totals.m_nCount, passWords.c_str(),
                     totals.m_fEntered / count, totals.m_fVisible / count, reached, 100.0 * double(totals.m_nMissing) / count,
                     100.0 * double(totals.m_nMissed) / total, 100.0 * double(totals.m_nUnexplained) / total,
                     totals.m_fWasted / count);
