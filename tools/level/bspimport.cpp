@@ -1,6 +1,7 @@
 // quorlin-level import of Quake III maps (see bspimport.h).
 #include "tools/level/bspimport.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "tools/level/check.h"
 #include "tools/level/pk3.h"
 #include "world/levelfile.h"
+#include "world/levelvisibility.h"
 
 namespace
 {
@@ -66,11 +68,24 @@ std::string BspLevelText(const std::string& name, const std::vector<MeshRecord>&
     level << "# Quorlin level model: " << records.size() << " cells, map \"" << Printable(name)
           << "\" of a Quake III BSP imported by quorlin-level.\n"
           << "# Each mesh record is one non-solid leaf of the map's tree; faces run counter-clockwise\n"
-          << "# seen from inside, and the openings are left out of the faces. The CLUSTERS record\n"
-          << "# after them holds each cell's cluster and the map's own visibility rows.\n";
+          << "# seen from inside, and each lists its openings after them. The record after the\n"
+          << "# cells holds each one's cluster and the map's own visibility rows.\n";
     for (const MeshRecord& record : records)
         WriteMeshRecord(level, record);
-    // PENDING-VISIBILITY
+    LevelVisibility visibility;
+    visibility.m_CellClusters = report.m_Clusters;
+    visibility.m_nClusters = bsp.m_nClusters;
+    visibility.m_nRowBytes = bsp.m_nRowBytes;
+    visibility.m_Rows = bsp.m_Visibility;
+    if (visibility.m_nRowBytes == 0)
+    {
+        // No rows: every cluster sees every other.
+        int32_t most = -1;
+        for (int32_t cluster : report.m_Clusters)
+            most = std::max(most, cluster);
+        visibility.m_nClusters = most + 1;
+    }
+    WriteLevelVisibility(level, visibility);
     return level.str();
 }
 
