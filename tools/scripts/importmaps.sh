@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Imports every map of the given WAD files with quorlin-level and checks it:
+# Imports every map of the given WAD files or Quake III archives (.pk3) with
+# quorlin-level and checks it:
 # one line per map (the import's summary and the check's verdict), then the
 # count of maps that import sound. Exits 1 when any map does not.
-#   importmaps.sh QUORLIN_LEVEL FILE.wad...
+#   importmaps.sh QUORLIN_LEVEL FILE.wad|FILE.pk3...
 # Without WAD files it takes Debian's freedoom campaigns.
 set -uo pipefail
 TOOL=$1
