@@ -25,6 +25,13 @@ head -c 4096 /dev/zero >"$WORK/zeros.wad"
 status=0
 ( cd "$WORK" && bash "$SOURCE_DIR/run.sh" zeros.wad --map MAP01 ) >"$WORK/stdout.txt" 2>"$WORK/stderr.txt" || status=$?
 [ "$status" -eq 2 ] || fail "run.sh zeros.wad --map MAP01: exit status $status"
-[ "$(cat "$WORK/stderr.txt")" = "run.sh: $WORK/zeros.wad is not a WAD file (it does not start with IWAD or PWAD)" ] ||
+[ "$(cat "$WORK/stderr.txt")" = "run.sh: $WORK/zeros.wad is not a WAD file or a .pk3 archive (it does not start with IWAD, PWAD or a zip file's PK)" ] ||
     fail "run.sh zeros.wad --map MAP01: $(cat "$WORK/stderr.txt")"
+# An archive of maps, named without a map.
+printf 'PK\003\004' >"$WORK/maps.pk3"
+status=0
+( cd "$WORK" && bash "$SOURCE_DIR/run.sh" maps.pk3 ) >"$WORK/stdout.txt" 2>"$WORK/stderr.txt" || status=$?
+[ "$status" -eq 2 ] || fail "run.sh maps.pk3: exit status $status"
+grep -q "^run.sh: $WORK/maps.pk3 holds maps: name one of them with --map NAME" "$WORK/stderr.txt" ||
+    fail "run.sh maps.pk3: $(cat "$WORK/stderr.txt")"
 echo "helper_words: ok"

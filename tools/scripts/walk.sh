@@ -13,6 +13,12 @@ shift 3
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/xvfb.sh"
 
+# An imported level says so on its first line.
+IMPORTED=0
+if [ $# -ge 1 ] && [ -f "$1" ] && head -c 512 "$1" | head -n 1 | grep -q '^# Quorlin level model:.* imported'; then
+    IMPORTED=1
+fi
+
 mkdir -p "$SHOTS"
 rm -f "$SHOTS"/*.png
 quorlin_start_xvfb
@@ -54,15 +60,19 @@ quorlin_take 03-study
 # The overview from above: tilt down, zoom out, pan to the study. First what
 # the camera sees (the cells its pass reached, its marker and the lines to the
 # corners of its view through the doorway), then every cell.
+# An imported map's overview already looks straight down on what the pass
+# entered, framed: the drags, made for the shipped level, would turn it over.
 xdotool key c
-drag 1 300 100 300 280
-drag "1 2" 599 300 0 300
-drag "1 2" 599 300 399 300
-drag 2 300 300 390 380
+if [ "$IMPORTED" -eq 0 ]; then
+    drag 1 300 100 300 280
+    drag "1 2" 599 300 0 300
+    drag "1 2" 599 300 399 300
+    drag 2 300 300 390 380
+fi
 quorlin_take 04-overview-what-the-camera-sees
 xdotool key r
 quorlin_take 05-overview-all-cells
-drag 2 300 100 300 450
+[ "$IMPORTED" -eq 0 ] && drag 2 300 100 300 450
 quorlin_take 06-overview-north
 xdotool key r
 xdotool key c
