@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <unordered_map>
 
-#include "tools/level/import.h"
 #include "world/levelfile.h"
 
 namespace
@@ -636,7 +635,8 @@ bool MakeBspCells(const BspFile& bsp, std::vector<MeshRecord>& records, BspCells
             pieces.push_back({p.m_Winding, p.m_Sides[0] == space ? p.m_Normal : p.m_Normal * -1, false});
             FaceInward(pieces.back().m_Winding, pieces.back().m_Inward);
         }
-        volume[leaf] = Volume(pieces);
+        // A sliver's sum can come out a rounding below zero.
+        volume[leaf] = std::max(0.0, Volume(pieces));
         inTree[leaf] = true;
         ++report.m_nLeaves;
     }
