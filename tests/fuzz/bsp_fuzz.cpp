@@ -82,6 +82,13 @@ namespace
                 sum += bsp.m_Vertices[size_t(surface.m_nFirstVertex + last)].m_Position[0];
             }
         }
+        // The leaves that hold a few of the vertices: the descent ends.
+        for (size_t i = 0; i < bsp.m_Vertices.size() && i < 16; ++i)
+        {
+            const auto& p = bsp.m_Vertices[i].m_Position;
+            const int32_t leaf = BspLeafAt(bsp, {p[0], p[1], p[2]});
+            sum += bsp.m_Leaves[size_t(leaf)].m_nArea;
+        }
         for (const BspModel& model : bsp.m_Models)
         {
             for (int32_t i = 0; i < model.m_nBrushes; ++i)

@@ -18,9 +18,9 @@
 #     freedoom, free WAD maps to try the import on (the WAD tests, the
 #     end-to-end test and the docs' examples import some of its maps)
 #   Quake III maps: libzip-dev (quorlin-level reads the maps of .pk3
-#     archives through it), and OpenArena's maps in their archives
-#     (openarena-081-maps, openarena-085-data, openarena-088-data), which the
-#     BSP tests read
+#     archives through it), and OpenArena's 100 maps in their archives:
+#     openarena-081-maps (pak1-maps.pk3, which the BSP tests read),
+#     openarena-085-data and openarena-088-data (the maps of its patches)
 #   fuzz targets: clang 14 with libFuzzer and the sanitizers' runtimes
 #   plotframes.py's refusal without matplotlib (tests/e2e/helper_words.sh):
 #     python3, the system Python it runs on
