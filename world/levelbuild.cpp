@@ -594,6 +594,13 @@ void AttachVisibility(std::vector<Cell>& cells, LevelVisibility visibility)
 {
     assert((!visibility.IsPresent() || visibility.m_CellClusters.size() == cells.size()) &&
            "the visibility numbers the level's cells");
+    assert(visibility.m_Rows.size() == size_t(visibility.m_nClusters) * size_t(visibility.m_nRowBytes) &&
+           "a row for every cluster");
+    assert((visibility.m_nRowBytes == 0 || visibility.m_nRowBytes >= (visibility.m_nClusters + 7) / 8) &&
+           "a bit in every row for every cluster");
+    assert(std::all_of(visibility.m_CellClusters.begin(), visibility.m_CellClusters.end(),
+                       [&](int32_t cluster) { return cluster >= -1 && cluster < visibility.m_nClusters; }) &&
+           "every cell's cluster is one of the level's");
     std::shared_ptr<const LevelVisibility> shared;
     if (visibility.IsPresent())
         shared = std::make_shared<const LevelVisibility>(std::move(visibility));
