@@ -41,15 +41,24 @@ quorlin_install_deps
 
 JOBS=$(nproc 2>/dev/null || echo 2)
 
+# Where ccache is installed the three builds go through it, with paths taken
+# from this checkout's root, so that a fresh clone compiles only what changed
+# since the machine last built these sources. Without it nothing changes.
+LAUNCHER=()
+if command -v ccache >/dev/null; then
+    export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+    LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+
 echo "== build"
-cmake -S . -B build >/dev/null
+cmake -S . -B build ${LAUNCHER[@]+"${LAUNCHER[@]}"} >/dev/null
 cmake --build build -j"$JOBS"
 
 echo "== tests"
 ctest --test-dir build --output-on-failure -j"$JOBS"
 
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-asan -DQUORLIN_SANITIZE=ON >/dev/null
+cmake -S . -B build-asan -DQUORLIN_SANITIZE=ON ${LAUNCHER[@]+"${LAUNCHER[@]}"} >/dev/null
 cmake --build build-asan -j"$JOBS"
 # The GUI program runs with leak checks off but for one end-to-end run
 # (tests/e2e/quit_leaks.sh), which lets through only the blocks Mesa's driver

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "tools/level/bspcells.h"
 #include "tools/level/bspfile.h"
+#include "world/levelfile.h"
 
 namespace
 {
@@ -117,6 +119,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!ParseBspEntities(bsp.m_Entities, entities, error))
         CheckRefusal(error);
 
-    // The cells made from the map go here, once the import makes them.
+    // The cells the import makes: a refusal in one line, or records whose
+    // every face and opening names a vertex of its own record.
+    std::vector<MeshRecord> records;
+    BspCellsReport report;
+    error.clear();
+    if (!MakeBspCells(bsp, records, report, error))
+    {
+        CheckRefusal(error);
+        return 0;
+    }
+    Check(!records.empty() && report.m_Clusters.size() == records.size(), "cells without their clusters");
+    for (const MeshRecord& record : records)
+    {
+        for (const std::vector<MeshFace>* faces : {&record.m_Faces, &record.m_Openings})
+        {
+            for (const MeshFace& face : *faces)
+            {
+                Check(face.m_nCount >= 3, "a face of under 3 corners");
+                for (uint32_t i = 0; i < face.m_nCount; ++i)
+                    Check(face.m_pIndices[i] < record.m_Vertices.size(), "a corner outside its record");
+            }
+        }
+    }
     return 0;
 }

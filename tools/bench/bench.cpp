@@ -5,7 +5,7 @@
 //   build/quorlin-bench timedemo REPLAY [LEVEL] [--start X Y Z [YAW]] [--pass designed|exact|pvs] [--json]
 //                                [--frames FILE.csv]
 //   build/quorlin-bench levels [--json] [--max-cells N]
-//   build/quorlin-bench maps WAD... [--json]
+//   build/quorlin-bench maps WAD|PK3|BSP... [--json]
 //   build/quorlin-bench [--pass designed|exact|both] [--benchmark_filter=...] [--benchmark_repetitions=N]
 //
 // --pass chooses the visibility pass timed (the designed one unless told);
@@ -345,7 +345,7 @@ namespace
             "usage: quorlin-bench timedemo REPLAY [LEVEL] [--start X Y Z [YAW]] [--pass designed|exact|pvs] [--json] "
             "[--frames FILE.csv]\n"
             "       quorlin-bench levels [--json] [--max-cells N]\n"
-            "       quorlin-bench maps WAD... [--json]\n"
+            "       quorlin-bench maps WAD|PK3|BSP... [--json]\n"
             "       quorlin-bench [--pass designed|exact|both] [--benchmark_filter=REGEX] "
             "[--benchmark_repetitions=N] [...]\n"
             "Google Benchmark's options:\n");

@@ -4,6 +4,8 @@
 #include "levels.h"
 
 #include "objects/placement.h"
+#include "tools/level/bspimport.h"
+#include "tools/level/pk3.h"
 #include "tools/level/printable.h"
 #include "tools/level/wadimport.h"
 #include "world/boxlevel.h"
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <random>
 
 namespace
@@ -102,7 +105,7 @@ namespace
 
     int Usage()
     {
-        std::fprintf(stderr, "usage: quorlin-bench maps WAD... [--json]\n");
+        std::fprintf(stderr, "usage: quorlin-bench maps WAD|PK3|BSP... [--json]\n");
         return 2;
     }
 }
@@ -205,23 +208,42 @@ bool MeasureMap(const std::string& path, const std::string& name, size_t count, 
 {
     row = MapRow();
     row.m_Wad = FileName(path);
-    row.m_Map = name;
+    // A lone .bsp is named by its file.
+    row.m_Map = name.empty() ? FileName(path) : name;
     row.m_bImported = true;
 
     std::vector<MeshRecord> records;
-    WadCellsReport report;
     double seconds = 0;
     std::string error;
-    const Clock::time_point start = Clock::now();
-    if (!ImportWadMap(path, name, records, report, seconds, error))
-    {
-        row.m_Refused = error;
-        return false;
-    }
-    row.m_fImportMs = MillisecondsSince(start);
-
     std::vector<Cell> cells;
-    BuildTimed(records, cells, row);
+    if (IsBspOrPk3Path(path.c_str()))
+    {
+        // A Quake III map carries its own visibility: the pvs pass is timed
+        // on it too.
+        BspFile bsp;
+        BspCellsReport report;
+        const Clock::time_point start = Clock::now();
+        if (!ImportBspMap(path, name, records, bsp, report, seconds, error))
+        {
+            row.m_Refused = error;
+            return false;
+        }
+        row.m_fImportMs = MillisecondsSince(start);
+        BuildTimed(records, cells, row);
+        AttachVisibility(cells, BspLevelVisibility(bsp, report));
+    }
+    else
+    {
+        WadCellsReport report;
+        const Clock::time_point start = Clock::now();
+        if (!ImportWadMap(path, name, records, report, seconds, error))
+        {
+            row.m_Refused = error;
+            return false;
+        }
+        row.m_fImportMs = MillisecondsSince(start);
+        BuildTimed(records, cells, row);
+    }
     records.clear();
     return MeasureCells(cells, count, rounds, row);
 }
@@ -377,15 +399,32 @@ int RunMapsCommand(int argc, char** argv)
     std::vector<std::vector<std::string>> names;
     for (const std::string& path : paths)
     {
-        WadFile wad;
         std::string error;
-        if (!ReadWadFile(path, wad, error))
+        std::vector<std::string> maps;
+        bool read;
+        if (IsBspOrPk3Path(path.c_str()))
+        {
+            // A lone .bsp is one map, named by its file.
+            std::ifstream in(path, std::ios::binary);
+            char magic[4] = {0, 0, 0, 0};
+            in.read(magic, sizeof magic);
+            read = LooksLikeZip(reinterpret_cast<const uint8_t*>(magic), sizeof magic)
+                       ? ListPk3Maps(path, maps, error)
+                       : (maps.push_back(""), true);
+        }
+        else
+        {
+            WadFile wad;
+            read = ReadWadFile(path, wad, error);
+            maps = WadMapNames(wad);
+        }
+        if (!read)
         {
             std::fprintf(stderr, "quorlin-bench maps: %s: %s\n", PrintableText(path).c_str(),
                          PrintableText(error).c_str());
             return 2;
         }
-        names.push_back(WadMapNames(wad));
+        names.push_back(maps);
         if (names.back().empty())
         {
             std::fprintf(stderr, "quorlin-bench maps: %s: the file holds no maps\n", PrintableText(path).c_str());

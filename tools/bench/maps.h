@@ -1,6 +1,6 @@
 // Maps: the maps of WAD files imported, built and looked through, map by map.
 //
-//   quorlin-bench maps WAD... [--json]
+//   quorlin-bench maps WAD|PK3|BSP... [--json]
 //
 // Every map of each file goes through the WAD import of quorlin-level, in
 // this process (the import's library, as the tool runs it, without writing
@@ -15,8 +15,9 @@
 // for the eye and not picked again. Each pass is timed as the levels report
 // times it. The shipped level is measured the same way in the same run, so
 // that a map's pass time per cell entered can be judged against it.
-// A map that carries its own visibility (a BSP import) has the pvs pass
-// timed too, its figures after the others on its row.
+// Quake III maps, from .pk3 archives or lone .bsp files, go through the BSP
+// import the same way; a map that carries its own visibility (a BSP import)
+// has the pvs pass timed too, its figures after the others on its row.
 #pragma once
 
 #include <cstddef>

@@ -430,19 +430,6 @@ namespace
         }
     }
 
-    int32_t LeafAt(const BspFile& bsp, const Point& p)
-    {
-        int32_t child = 0;
-        while (child >= 0)
-        {
-            const BspNode& node = bsp.m_Nodes[size_t(child)];
-            const BspPlane& plane = bsp.m_Planes[size_t(node.m_nPlane)];
-            const Point n{plane.m_Normal[0], plane.m_Normal[1], plane.m_Normal[2]};
-            child = node.m_Children[Dot(n, p) - plane.m_fDistance >= 0 ? 0 : 1];
-        }
-        return -child - 1;
-    }
-
     bool ParsePoint(const std::string& text, Point& p)
     {
         return std::sscanf(text.c_str(), "%lf %lf %lf", &p[0], &p[1], &p[2]) == 3 && std::isfinite(p[0]) &&
@@ -666,7 +653,7 @@ bool MakeBspCells(const BspFile& bsp, std::vector<MeshRecord>& records, BspCells
     {
         for (const Point& at : {start.m_Origin, start.m_Origin + eyeHeight})
         {
-            const int32_t leaf = LeafAt(bsp, at);
+            const int32_t leaf = BspLeafAt(bsp, at);
             if (!usable(nNodes + leaf) || kept[size_t(leaf)])
                 continue;
             kept[size_t(leaf)] = true;
@@ -701,7 +688,7 @@ bool MakeBspCells(const BspFile& bsp, std::vector<MeshRecord>& records, BspCells
         for (const Start& start : starts)
         {
             const Point eye = start.m_Origin + eyeHeight;
-            const int32_t leaf = LeafAt(bsp, eye);
+            const int32_t leaf = BspLeafAt(bsp, eye);
             if (!kept[size_t(leaf)])
                 continue;
             double clearance = HUGE_VAL;

@@ -13,7 +13,6 @@
 #include "tools/level/check.h"
 #include "tools/level/pk3.h"
 #include "world/levelfile.h"
-#include "world/levelvisibility.h"
 
 namespace
 {
@@ -61,6 +60,23 @@ bool ImportBspMap(const std::string& path, const std::string& name, std::vector<
     return true;
 }
 
+LevelVisibility BspLevelVisibility(const BspFile& bsp, const BspCellsReport& report)
+{
+    LevelVisibility visibility;
+    visibility.m_CellClusters = report.m_Clusters;
+    visibility.m_nClusters = bsp.m_nClusters;
+    visibility.m_nRowBytes = bsp.m_nRowBytes;
+    visibility.m_Rows = bsp.m_Visibility;
+    if (visibility.m_nRowBytes == 0)
+    {
+        int32_t most = -1;
+        for (int32_t cluster : report.m_Clusters)
+            most = std::max(most, cluster);
+        visibility.m_nClusters = most + 1;
+    }
+    return visibility;
+}
+
 std::string BspLevelText(const std::string& name, const std::vector<MeshRecord>& records, const BspFile& bsp,
                          const BspCellsReport& report)
 {
@@ -72,20 +88,7 @@ std::string BspLevelText(const std::string& name, const std::vector<MeshRecord>&
           << "# cells holds each one's cluster and the map's own visibility rows.\n";
     for (const MeshRecord& record : records)
         WriteMeshRecord(level, record);
-    LevelVisibility visibility;
-    visibility.m_CellClusters = report.m_Clusters;
-    visibility.m_nClusters = bsp.m_nClusters;
-    visibility.m_nRowBytes = bsp.m_nRowBytes;
-    visibility.m_Rows = bsp.m_Visibility;
-    if (visibility.m_nRowBytes == 0)
-    {
-        // No rows: every cluster sees every other.
-        int32_t most = -1;
-        for (int32_t cluster : report.m_Clusters)
-            most = std::max(most, cluster);
-        visibility.m_nClusters = most + 1;
-    }
-    WriteLevelVisibility(level, visibility);
+    WriteLevelVisibility(level, BspLevelVisibility(bsp, report));
     return level.str();
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tools/level/bspcells.h"
+#include "world/levelvisibility.h"
 
 struct MeshRecord;
 
@@ -24,6 +25,10 @@ bool IsBspOrPk3Path(const char* path);
 // cells; seconds receives the time taken. False with one line in error.
 bool ImportBspMap(const std::string& path, const std::string& name, std::vector<MeshRecord>& records,
                   BspFile& bsp, BspCellsReport& report, double& seconds, std::string& error);
+
+// Each cell's cluster and the map's own rows, as the level carries them: a
+// map without visibility data has no rows, and every cluster sees every other.
+LevelVisibility BspLevelVisibility(const BspFile& bsp, const BspCellsReport& report);
 
 // The level file's text: the title, the mesh records, the visibility record.
 std::string BspLevelText(const std::string& name, const std::vector<MeshRecord>& records, const BspFile& bsp,
