@@ -13,6 +13,8 @@
 // defined in world/portal.cpp.
 #pragma once
 
+#include <vector>
+
 #include "libportals/frustum.h"
 #include "libportals/plane.h"
 
@@ -67,12 +69,36 @@ public:
     }
 
     // The portal's plane, normal into the owning cell; computed anew on every
-    // call. The outline must have at least 3 points.
+    // call, for the level build, which still reshapes outlines. The outline
+    // must have at least 3 points.
     Plane GetPlane() const
     {
         Plane plane;
         plane.FromPoints(m_Vertices[2], m_Vertices[1], m_Vertices[0]);
         return plane;
+    }
+
+    // The same plane, worked out at the first call and kept with the portal,
+    // as are its centre and its prism (PrismSide): the passes ask for them at
+    // every visit, and an outline no longer changes once it is looked
+    // through.
+    const Plane& GetKeptPlane() const
+    {
+        if (!m_bShapeKept)
+            KeepShape();
+        return m_KeptPlane;
+    }
+    const XVector& GetKeptCentre() const
+    {
+        if (!m_bShapeKept)
+            KeepShape();
+        return m_vKeptCentre;
+    }
+    const std::vector<Plane>& GetKeptPrism() const
+    {
+        if (!m_bShapeKept)
+            KeepShape();
+        return m_KeptPrism;
     }
 
     // The cell behind the opening, or null for a portal without a twin.
@@ -104,6 +130,12 @@ public:
                      VisibilityPass pass = VisibilityPass::Designed) const;
 
 private:
+    void KeepShape() const;
+    mutable bool m_bShapeKept = false;
+    mutable Plane m_KeptPlane;
+    mutable XVector m_vKeptCentre;
+    mutable std::vector<Plane> m_KeptPrism;
+
     // The prism plane through outline edge i (to the next point): it contains
     // the edge and the portal's normal, and its normal points into the opening.
     Plane PrismSide(size_t i, const XVector& normal) const;
