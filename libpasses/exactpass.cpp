@@ -32,7 +32,7 @@ void ExactPass::Run(const PassView& view, Cell* start, VisibleSet& visible)
         // off it, sees through it every ray that leaves the cell on that
         // side: there the outline's picture is lost in rounding, and the
         // whole picture goes through the opening instead.
-        const float distance = portal->GetPlane().Distance(view.m_vEye);
+        const float distance = portal->GetKeptPlane().Distance(view.m_vEye);
         const bool inOpening = distance < kStandsInOpening && portal->Surrounds(view.m_vEye);
         if (m_PortalView.GetPlaneCount() < kPolygonVolumePlanes && !inOpening)
             continue;
@@ -116,67 +116,13 @@ bool ExactPass::ViewRect::Holds(const ViewRect& o) const
     return o.m_fLeft <= m_fLeft && o.m_fRight >= m_fRight && o.m_fTop <= m_fTop && o.m_fBottom >= m_fBottom;
 }
 
-template <typename T>
-void ExactPass::MarkTable<T>::StartPass()
-{
-    m_nUsed = 0;
-    if (++m_nPass == 0)
-    {
-        // The pass number went round: marks of an old pass could pass for
-        // this one's.
-        for (T& mark : m_Marks)
-            mark.m_nPass = 0;
-        m_nPass = 1;
-    }
-}
-
-template <typename T>
-T& ExactPass::MarkTable<T>::Find(const void* key)
-{
-    // Fibonacci hashing of the address, linear probing.
-    const auto home = [](const void* address, size_t mask) {
-        return size_t((uint64_t(reinterpret_cast<uintptr_t>(address)) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
-    };
-    if (!m_Marks.empty())
-    {
-        const size_t mask = m_Marks.size() - 1;
-        for (size_t i = home(key, mask); m_Marks[i].m_nPass == m_nPass; i = (i + 1) & mask)
-        {
-            if (m_Marks[i].m_pKey == key)
-                return m_Marks[i];
-        }
-    }
-    if (2 * (m_nUsed + 1) > m_Marks.size())
-    {
-        std::vector<T> marks(std::max<size_t>(64, 2 * m_Marks.size()));
-        const size_t mask = marks.size() - 1;
-        for (const T& mark : m_Marks)
-        {
-            if (mark.m_nPass != m_nPass)
-                continue;
-            size_t i = home(mark.m_pKey, mask);
-            while (marks[i].m_nPass == m_nPass)
-                i = (i + 1) & mask;
-            marks[i] = mark;
-        }
-        m_Marks.swap(marks);
-    }
-    const size_t mask = m_Marks.size() - 1;
-    size_t i = home(key, mask);
-    while (m_Marks[i].m_nPass == m_nPass)
-        i = (i + 1) & mask;
-    T& mark = m_Marks[i];
-    mark = T();
-    mark.m_pKey = key;
-    mark.m_nPass = m_nPass;
-    ++m_nUsed;
-    return mark;
-}
-
 void ExactPass::StartWalk(const PassView& view, const VisibleSet& visible)
 {
-    m_CellMarks.StartPass();
-    m_OpeningMarks.StartPass();
+    // Cells and portals hold stamps of their own kind each: one number
+    // serves both tables.
+    const uint64_t stamp = PassSteps::NewStamp();
+    m_CellMarks.StartPass(stamp);
+    m_OpeningMarks.StartPass(stamp);
     m_GatherQueue.clear();
     for (const Cell* cell : visible.m_Cells)
         m_CellMarks.Find(cell).m_bEntered = true;
@@ -326,7 +272,7 @@ void ExactPass::WalkCell(const PassView& view, Cell* cell, const ViewRect& rect,
         OpeningMark& opening = m_OpeningMarks.Find(portal);
         if (opening.m_nSeen < 0)
         {
-            opening.m_fDistance = portal->GetPlane().Distance(view.m_vEye);
+            opening.m_fDistance = portal->GetKeptPlane().Distance(view.m_vEye);
             opening.m_nSeen =
                 opening.m_fDistance > 0.0f && PortalRect(view, *portal, opening.m_fDistance, opening.m_Rect);
         }
@@ -338,4 +284,3 @@ void ExactPass::WalkCell(const PassView& view, Cell* cell, const ViewRect& rect,
             GatherCell(next, through, opening.m_fDistance);
     }
 }
-

@@ -53,6 +53,9 @@ public:
     // holds, so that nothing is cleared between passes. Numbers are never
     // used twice (64 bits do not wrap).
     mutable uint64_t m_nPassStamp = 0;
+    // Where a pass that keeps more of a cell than its stamp keeps it: the
+    // place in that pass's own table, good while the stamp is the pass's.
+    mutable uint32_t m_nPassSlot = 0;
 
     // Draws every wall as one filled polygon with its plane's normal (which
     // faces into the cell, so the level is lit from inside). Sets no colour

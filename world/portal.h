@@ -13,6 +13,7 @@
 // defined in world/portal.cpp.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "libportals/frustum.h"
@@ -54,6 +55,10 @@ public:
     PointList m_Vertices;
     Cell* m_pCell = nullptr;
     Portal* m_pTwin = nullptr;
+    // As a cell's (Cell::m_nPassStamp, m_nPassSlot): the last pass that
+    // looked at the portal, and where that pass keeps what it found.
+    mutable uint64_t m_nPassStamp = 0;
+    mutable uint32_t m_nPassSlot = 0;
 
     // The mean of the outline's points. The outline must not be empty.
     XVector GetCentre() const
