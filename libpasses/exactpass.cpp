@@ -159,8 +159,7 @@ bool ExactPass::PortalRect(const PassView& view, const Portal& portal, float dis
     if (!(cut > 0.0f))
         return false;
     bool bAny = false;
-    const auto take = [&](const XVector& p, float ahead) {
-        const XVector ray = p - view.m_vEye;
+    const auto take = [&](const XVector& ray, float ahead) {
         const float left = Dot(ray, m_vLeft) / ahead, up = Dot(ray, m_vUp) / ahead;
         if (!bAny)
             rect = {left, left, up, up};
@@ -168,16 +167,29 @@ bool ExactPass::PortalRect(const PassView& view, const Portal& portal, float dis
             rect.Join({left, left, up, up});
         bAny = true;
     };
+    // Each point's ray from the eye and its distance ahead are taken once
+    // and carried to the next edge, which starts where this one ends.
     const PointList& outline = portal.m_Vertices;
-    for (size_t i = 0, n = outline.size(); i < n; ++i)
+    const size_t n = outline.size();
+    if (n == 0)
+        return false;
+    const XVector firstRay = outline[0] - view.m_vEye;
+    const float firstAhead = Dot(firstRay, m_vForward);
+    XVector rayA = firstRay;
+    float aheadA = firstAhead;
+    for (size_t i = 0; i < n; ++i)
     {
         const XVector& a = outline[i];
-        const XVector& b = outline[i + 1 < n ? i + 1 : 0];
-        const float aheadA = Dot(a - view.m_vEye, m_vForward), aheadB = Dot(b - view.m_vEye, m_vForward);
+        const bool closing = i + 1 == n;
+        const XVector& b = outline[closing ? 0 : i + 1];
+        const XVector rayB = closing ? firstRay : b - view.m_vEye;
+        const float aheadB = closing ? firstAhead : Dot(rayB, m_vForward);
         if (aheadA >= cut)
-            take(a, aheadA);
+            take(rayA, aheadA);
         if ((aheadA >= cut) != (aheadB >= cut))
-            take(a + (b - a) * ((cut - aheadA) / (aheadB - aheadA)), cut);
+            take(a + (b - a) * ((cut - aheadA) / (aheadB - aheadA)) - view.m_vEye, cut);
+        rayA = rayB;
+        aheadA = aheadB;
     }
     return bAny;
 }
