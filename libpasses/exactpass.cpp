@@ -95,27 +95,6 @@ namespace
     const uint8_t kGatheredWalks = 2;
 }
 
-void ExactPass::ViewRect::Cut(const ViewRect& o)
-{
-    m_fLeft = std::min(m_fLeft, o.m_fLeft);
-    m_fRight = std::max(m_fRight, o.m_fRight);
-    m_fTop = std::min(m_fTop, o.m_fTop);
-    m_fBottom = std::max(m_fBottom, o.m_fBottom);
-}
-
-void ExactPass::ViewRect::Join(const ViewRect& o)
-{
-    m_fLeft = std::max(m_fLeft, o.m_fLeft);
-    m_fRight = std::min(m_fRight, o.m_fRight);
-    m_fTop = std::max(m_fTop, o.m_fTop);
-    m_fBottom = std::min(m_fBottom, o.m_fBottom);
-}
-
-bool ExactPass::ViewRect::Holds(const ViewRect& o) const
-{
-    return o.m_fLeft <= m_fLeft && o.m_fRight >= m_fRight && o.m_fTop <= m_fTop && o.m_fBottom >= m_fBottom;
-}
-
 void ExactPass::StartWalk(const PassView& view, const VisibleSet& visible)
 {
     // Cells and portals hold stamps of their own kind each: one number

@@ -7,6 +7,7 @@
 // scratch are kept from pass to pass.
 #pragma once
 
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -29,9 +30,26 @@ public:
     {
         float m_fLeft = 0.0f, m_fRight = 0.0f, m_fTop = 0.0f, m_fBottom = 0.0f; // left > right, top > bottom
         bool IsEmpty() const { return !(m_fLeft > m_fRight && m_fTop > m_fBottom); }
-        void Cut(const ViewRect& o);
-        void Join(const ViewRect& o);
-        bool Holds(const ViewRect& o) const;
+        // Here, not in exactpass.cpp: every outline point a portal is placed
+        // in the picture by joins a rectangle.
+        void Cut(const ViewRect& o)
+        {
+            m_fLeft = std::min(m_fLeft, o.m_fLeft);
+            m_fRight = std::max(m_fRight, o.m_fRight);
+            m_fTop = std::min(m_fTop, o.m_fTop);
+            m_fBottom = std::max(m_fBottom, o.m_fBottom);
+        }
+        void Join(const ViewRect& o)
+        {
+            m_fLeft = std::max(m_fLeft, o.m_fLeft);
+            m_fRight = std::min(m_fRight, o.m_fRight);
+            m_fTop = std::max(m_fTop, o.m_fTop);
+            m_fBottom = std::min(m_fBottom, o.m_fBottom);
+        }
+        bool Holds(const ViewRect& o) const
+        {
+            return o.m_fLeft <= m_fLeft && o.m_fRight >= m_fRight && o.m_fTop <= m_fTop && o.m_fBottom >= m_fBottom;
+        }
     };
 
 private:
