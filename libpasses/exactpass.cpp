@@ -32,7 +32,7 @@ void ExactPass::Run(const PassView& view, Cell* start, VisibleSet& visible)
         // off it, sees through it every ray that leaves the cell on that
         // side: there the outline's picture is lost in rounding, and the
         // whole picture goes through the opening instead.
-        const float distance = portal->GetPlane().Distance(view.m_vEye);
+        const float distance = portal->GetKeptPlane().Distance(view.m_vEye);
         const bool inOpening = distance < kStandsInOpening && portal->Surrounds(view.m_vEye);
         if (m_PortalView.GetPlaneCount() < kPolygonVolumePlanes && !inOpening)
             continue;
@@ -95,88 +95,13 @@ namespace
     const uint8_t kGatheredWalks = 2;
 }
 
-void ExactPass::ViewRect::Cut(const ViewRect& o)
-{
-    m_fLeft = std::min(m_fLeft, o.m_fLeft);
-    m_fRight = std::max(m_fRight, o.m_fRight);
-    m_fTop = std::min(m_fTop, o.m_fTop);
-    m_fBottom = std::max(m_fBottom, o.m_fBottom);
-}
-
-void ExactPass::ViewRect::Join(const ViewRect& o)
-{
-    m_fLeft = std::max(m_fLeft, o.m_fLeft);
-    m_fRight = std::min(m_fRight, o.m_fRight);
-    m_fTop = std::max(m_fTop, o.m_fTop);
-    m_fBottom = std::min(m_fBottom, o.m_fBottom);
-}
-
-bool ExactPass::ViewRect::Holds(const ViewRect& o) const
-{
-    return o.m_fLeft <= m_fLeft && o.m_fRight >= m_fRight && o.m_fTop <= m_fTop && o.m_fBottom >= m_fBottom;
-}
-
-template <typename T>
-void ExactPass::MarkTable<T>::StartPass()
-{
-    m_nUsed = 0;
-    if (++m_nPass == 0)
-    {
-        // The pass number went round: marks of an old pass could pass for
-        // this one's.
-        for (T& mark : m_Marks)
-            mark.m_nPass = 0;
-        m_nPass = 1;
-    }
-}
-
-template <typename T>
-T& ExactPass::MarkTable<T>::Find(const void* key)
-{
-    // Fibonacci hashing of the address, linear probing.
-    const auto home = [](const void* address, size_t mask) {
-        return size_t((uint64_t(reinterpret_cast<uintptr_t>(address)) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
-    };
-    if (!m_Marks.empty())
-    {
-        const size_t mask = m_Marks.size() - 1;
-        for (size_t i = home(key, mask); m_Marks[i].m_nPass == m_nPass; i = (i + 1) & mask)
-        {
-            if (m_Marks[i].m_pKey == key)
-                return m_Marks[i];
-        }
-    }
-    if (2 * (m_nUsed + 1) > m_Marks.size())
-    {
-        std::vector<T> marks(std::max<size_t>(64, 2 * m_Marks.size()));
-        const size_t mask = marks.size() - 1;
-        for (const T& mark : m_Marks)
-        {
-            if (mark.m_nPass != m_nPass)
-                continue;
-            size_t i = home(mark.m_pKey, mask);
-            while (marks[i].m_nPass == m_nPass)
-                i = (i + 1) & mask;
-            marks[i] = mark;
-        }
-        m_Marks.swap(marks);
-    }
-    const size_t mask = m_Marks.size() - 1;
-    size_t i = home(key, mask);
-    while (m_Marks[i].m_nPass == m_nPass)
-        i = (i + 1) & mask;
-    T& mark = m_Marks[i];
-    mark = T();
-    mark.m_pKey = key;
-    mark.m_nPass = m_nPass;
-    ++m_nUsed;
-    return mark;
-}
-
 void ExactPass::StartWalk(const PassView& view, const VisibleSet& visible)
 {
-    m_CellMarks.StartPass();
-    m_OpeningMarks.StartPass();
+    // Cells and portals hold stamps of their own kind each: one number
+    // serves both tables.
+    const uint64_t stamp = PassSteps::NewStamp();
+    m_CellMarks.StartPass(stamp);
+    m_OpeningMarks.StartPass(stamp);
     m_GatherQueue.clear();
     for (const Cell* cell : visible.m_Cells)
         m_CellMarks.Find(cell).m_bEntered = true;
@@ -213,8 +138,7 @@ bool ExactPass::PortalRect(const PassView& view, const Portal& portal, float dis
     if (!(cut > 0.0f))
         return false;
     bool bAny = false;
-    const auto take = [&](const XVector& p, float ahead) {
-        const XVector ray = p - view.m_vEye;
+    const auto take = [&](const XVector& ray, float ahead) {
         const float left = Dot(ray, m_vLeft) / ahead, up = Dot(ray, m_vUp) / ahead;
         if (!bAny)
             rect = {left, left, up, up};
@@ -222,16 +146,29 @@ bool ExactPass::PortalRect(const PassView& view, const Portal& portal, float dis
             rect.Join({left, left, up, up});
         bAny = true;
     };
+    // Each point's ray from the eye and its distance ahead are taken once
+    // and carried to the next edge, which starts where this one ends.
     const PointList& outline = portal.m_Vertices;
-    for (size_t i = 0, n = outline.size(); i < n; ++i)
+    const size_t n = outline.size();
+    if (n == 0)
+        return false;
+    const XVector firstRay = outline[0] - view.m_vEye;
+    const float firstAhead = Dot(firstRay, m_vForward);
+    XVector rayA = firstRay;
+    float aheadA = firstAhead;
+    for (size_t i = 0; i < n; ++i)
     {
         const XVector& a = outline[i];
-        const XVector& b = outline[i + 1 < n ? i + 1 : 0];
-        const float aheadA = Dot(a - view.m_vEye, m_vForward), aheadB = Dot(b - view.m_vEye, m_vForward);
+        const bool closing = i + 1 == n;
+        const XVector& b = outline[closing ? 0 : i + 1];
+        const XVector rayB = closing ? firstRay : b - view.m_vEye;
+        const float aheadB = closing ? firstAhead : Dot(rayB, m_vForward);
         if (aheadA >= cut)
-            take(a, aheadA);
+            take(rayA, aheadA);
         if ((aheadA >= cut) != (aheadB >= cut))
-            take(a + (b - a) * ((cut - aheadA) / (aheadB - aheadA)), cut);
+            take(a + (b - a) * ((cut - aheadA) / (aheadB - aheadA)) - view.m_vEye, cut);
+        rayA = rayB;
+        aheadA = aheadB;
     }
     return bAny;
 }
@@ -326,7 +263,7 @@ void ExactPass::WalkCell(const PassView& view, Cell* cell, const ViewRect& rect,
         OpeningMark& opening = m_OpeningMarks.Find(portal);
         if (opening.m_nSeen < 0)
         {
-            opening.m_fDistance = portal->GetPlane().Distance(view.m_vEye);
+            opening.m_fDistance = portal->GetKeptPlane().Distance(view.m_vEye);
             opening.m_nSeen =
                 opening.m_fDistance > 0.0f && PortalRect(view, *portal, opening.m_fDistance, opening.m_Rect);
         }
@@ -338,4 +275,3 @@ void ExactPass::WalkCell(const PassView& view, Cell* cell, const ViewRect& rect,
             GatherCell(next, through, opening.m_fDistance);
     }
 }
-

@@ -7,6 +7,8 @@
 // scratch are kept from pass to pass.
 #pragma once
 
+#include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -28,9 +30,26 @@ public:
     {
         float m_fLeft = 0.0f, m_fRight = 0.0f, m_fTop = 0.0f, m_fBottom = 0.0f; // left > right, top > bottom
         bool IsEmpty() const { return !(m_fLeft > m_fRight && m_fTop > m_fBottom); }
-        void Cut(const ViewRect& o);
-        void Join(const ViewRect& o);
-        bool Holds(const ViewRect& o) const;
+        // Here, not in exactpass.cpp: every outline point a portal is placed
+        // in the picture by joins a rectangle.
+        void Cut(const ViewRect& o)
+        {
+            m_fLeft = std::min(m_fLeft, o.m_fLeft);
+            m_fRight = std::max(m_fRight, o.m_fRight);
+            m_fTop = std::min(m_fTop, o.m_fTop);
+            m_fBottom = std::max(m_fBottom, o.m_fBottom);
+        }
+        void Join(const ViewRect& o)
+        {
+            m_fLeft = std::max(m_fLeft, o.m_fLeft);
+            m_fRight = std::min(m_fRight, o.m_fRight);
+            m_fTop = std::max(m_fTop, o.m_fTop);
+            m_fBottom = std::min(m_fBottom, o.m_fBottom);
+        }
+        bool Holds(const ViewRect& o) const
+        {
+            return o.m_fLeft <= m_fLeft && o.m_fRight >= m_fRight && o.m_fTop <= m_fTop && o.m_fBottom >= m_fBottom;
+        }
     };
 
 private:
@@ -49,41 +68,51 @@ private:
 
     // What the pass knows, during one pass, of a cell or of an opening (a
     // portal looked through, keyed by the portal of the cell looked out of).
-    // Marks live in open-addressed tables found by address; a new pass
-    // number empties a table without touching it, so that a warm pass
-    // allocates nothing.
-    struct Mark
-    {
-        const void* m_pKey = nullptr;
-        uint32_t m_nPass = 0; // the pass the mark belongs to; others are empty
-    };
+    // Marks lie side by side in the order first met; the cell or portal
+    // holds the pass's stamp and its mark's place, so that finding a mark,
+    // first or again, is a compare and an index, and a new pass empties the
+    // table without touching the marks: a warm pass allocates nothing.
     template <typename T>
     class MarkTable
     {
     public:
-        void StartPass();
+        void StartPass(uint64_t stamp)
+        {
+            m_Marks.clear();
+            m_nStamp = stamp;
+        }
         // The mark of key in this pass, a fresh one when it has none yet. A
         // fresh mark can move the others: hold no reference across a Find.
-        T& Find(const void* key);
+        template <typename Key>
+        T& Find(const Key* key)
+        {
+            if (key->m_nPassStamp != m_nStamp)
+            {
+                key->m_nPassStamp = m_nStamp;
+                key->m_nPassSlot = uint32_t(m_Marks.size());
+                m_Marks.emplace_back();
+            }
+            assert(key->m_nPassSlot < m_Marks.size());
+            return m_Marks[key->m_nPassSlot];
+        }
 
     private:
-        std::vector<T> m_Marks; // a power of two in size, at most half full
-        size_t m_nUsed = 0;
-        uint32_t m_nPass = 0;
+        std::vector<T> m_Marks;
+        uint64_t m_nStamp = 0;
     };
-    struct CellMark : Mark
+    struct CellMark
     {
         bool m_bEntered = false; // listed in the visible set
         bool m_bQueued = false;  // waiting in m_GatherQueue to be walked
         bool m_bFinal = false;   // all of the picture gathered: nothing later adds to it
         bool m_bGathered = false;
-        uint8_t m_nWalks = 0;    // times walked in this pass
-        ViewRect m_Gathered;     // the rectangle around all the paths to it bring
-        float m_fQueued = 0.0f;  // the distance it was last queued at
+        uint8_t m_nWalks = 0;   // times walked in this pass
+        ViewRect m_Gathered;    // the rectangle around all the paths to it bring
+        float m_fQueued = 0.0f; // the distance it was last queued at
     };
-    struct OpeningMark : Mark
+    struct OpeningMark
     {
-        int8_t m_nSeen = -1;      // the portal looked at: 1 seen ahead (m_Rect holds where), 0 not, -1 not yet
+        int8_t m_nSeen = -1; // the portal looked at: 1 seen ahead (m_Rect holds where), 0 not, -1 not yet
         ViewRect m_Rect;
         float m_fDistance = 0.0f; // from the eye to the portal's plane
     };
@@ -111,6 +140,6 @@ private:
     float m_fCrossingShare = 0.0f;
     Frustum m_RectView;
     PointList m_RectCorners;
-    Frustum m_PortalView;  // the volume through one portal of the eye's own cell
+    Frustum m_PortalView;   // the volume through one portal of the eye's own cell
     PointList m_ViewPoints; // the corners of that view
 };

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace
@@ -133,26 +134,112 @@ PassCounters g_PassCounters;
 OutlineClass Frustum::Classify(const PointList& outline) const
 {
     CountOutlineClassified();
+    const size_t n = outline.size();
+    const size_t m = m_Planes.size();
+    if (m > 64)
+        return ClassifyPlaneByPlane(outline);
+    // Only the side of each vertex of each plane counts here, so each
+    // distance is taken once, into a bit per vertex and plane (set: behind)
+    // that the three steps below all read; the counters are given the
+    // distances each step asks for, as if it took them itself. A vertex is
+    // first taken only up to the first plane it lies behind, which is all
+    // that places it outside: the rest is needed only when every vertex is.
+    thread_local std::vector<uint64_t> behind;
+    thread_local std::vector<uint8_t> taken;
+    behind.resize(n);
+    taken.resize(n);
+    uint64_t asked = 0;
     int classify = -1; // 0 outside, 1 inside, as the first vertex finds
-    for (const XVector& vertex : outline)
+    for (size_t v = 0; v < n; ++v)
     {
-        const int state = Contains(vertex) ? 1 : 0;
+        size_t p = 0;
+        while (p < m && !(m_Planes[p].UncountedDistance(outline[v]) < 0.0f))
+            ++p;
+        const int state = p == m ? 1 : 0;
+        behind[v] = p == m ? 0 : uint64_t(1) << p;
+        taken[v] = uint8_t(p);
+        asked += p < m ? p + 1 : m;
         if (classify == -1)
         {
             classify = state;
         }
         else if (state != classify)
         {
+            CountPlaneDistances(asked);
             return OutlineClass::Straddling;
         }
     }
     assert(classify != -1);
     if (classify == 1)
     {
+        CountPlaneDistances(asked);
         return OutlineClass::Inside;
     }
+    for (size_t v = 0; v < n; ++v)
+    {
+        uint64_t bits = behind[v];
+        for (size_t p = size_t(taken[v]) + 1; p < m; ++p)
+            bits |= uint64_t(m_Planes[p].UncountedDistance(outline[v]) < 0.0f) << p;
+        behind[v] = bits;
+    }
 
-    // Every vertex is outside, yet an edge may still pass through the volume.
+    // Every vertex is outside, yet an edge may still pass through the volume
+    // where its ends lie on different sides of a plane.
+    for (size_t i = 0; i < n; ++i)
+    {
+        const size_t j = i + 1 < n ? i + 1 : 0;
+        for (uint64_t across = behind[i] ^ behind[j]; across; across &= across - 1)
+        {
+            const size_t p = size_t(__builtin_ctzll(across));
+            const Plane& plane = m_Planes[p];
+            const XVector crossing = plane.IntersectSegment(outline[i], outline[j]) + plane.GetNormal() * kEdgeNudge;
+            if (Contains(crossing))
+            {
+                CountPlaneDistances(asked + 2 * (p + 1));
+                return OutlineClass::EdgeThrough;
+            }
+        }
+        asked += 2 * m;
+    }
+
+    // Neither a vertex nor an edge lies in the volume, yet the outline can
+    // still surround the volume's whole cross-section: a large opening seen
+    // through a small one. Most outlines lie wholly behind one plane, which
+    // settles it cheaply; the rest are clipped by every plane.
+    uint64_t allBehind = ~uint64_t(0);
+    for (size_t v = 0; v < n; ++v)
+        allBehind &= behind[v];
+    const size_t settling = allBehind ? size_t(__builtin_ctzll(allBehind)) : m;
+    for (size_t p = 0; p < settling; ++p)
+    {
+        size_t v = 0;
+        while ((behind[v] >> p) & 1)
+            ++v;
+        asked += v + 1;
+    }
+    if (settling < m)
+    {
+        CountPlaneDistances(asked + n);
+        return OutlineClass::Outside;
+    }
+    CountPlaneDistances(asked);
+    return SurroundsOrOutside(outline);
+}
+
+OutlineClass Frustum::ClassifyPlaneByPlane(const PointList& outline) const
+{
+    int classify = -1;
+    for (const XVector& vertex : outline)
+    {
+        const int state = Contains(vertex) ? 1 : 0;
+        if (classify == -1)
+            classify = state;
+        else if (state != classify)
+            return OutlineClass::Straddling;
+    }
+    assert(classify != -1);
+    if (classify == 1)
+        return OutlineClass::Inside;
     const size_t n = outline.size();
     for (size_t i = 0; i < n; ++i)
     {
@@ -166,17 +253,10 @@ OutlineClass Frustum::Classify(const PointList& outline) const
             {
                 const XVector crossing = plane.IntersectSegment(vertex, next) + plane.GetNormal() * kEdgeNudge;
                 if (Contains(crossing))
-                {
                     return OutlineClass::EdgeThrough;
-                }
             }
         }
     }
-
-    // Neither a vertex nor an edge lies in the volume, yet the outline can
-    // still surround the volume's whole cross-section: a large opening seen
-    // through a small one. Most outlines lie wholly behind one plane, which
-    // settles it cheaply; the rest are clipped by every plane.
     for (const Plane& plane : m_Planes)
     {
         bool allBehind = true;
@@ -189,10 +269,13 @@ OutlineClass Frustum::Classify(const PointList& outline) const
             }
         }
         if (allBehind)
-        {
             return OutlineClass::Outside;
-        }
     }
+    return SurroundsOrOutside(outline);
+}
+
+OutlineClass Frustum::SurroundsOrOutside(const PointList& outline) const
+{
     thread_local PointList inside;
     ClipWhole(inside, outline);
     return inside.size() >= 3 ? OutlineClass::Surrounds : OutlineClass::Outside;
@@ -200,18 +283,35 @@ OutlineClass Frustum::Classify(const PointList& outline) const
 
 void ClipOutline(PointList& out, const PointList& outline, const Plane* first, const Plane* last)
 {
-    // Two scratch lists per thread take turns; the result is copied into the
-    // caller's buffer, which keeps its capacity, so a warm clip allocates
-    // nothing.
+    // Two scratch lists per thread take turns between the planes, and the
+    // last plane writes into the caller's buffer, which keeps its capacity:
+    // a warm clip allocates nothing and copies no outline whole.
     thread_local PointList work;
     thread_local PointList next;
-    work.assign(outline.begin(), outline.end());
-    for (const Plane* plane = first; plane != last && !work.empty(); ++plane)
+    const PointList* from = &outline;
+    if (&out == &outline)
     {
-        plane->Split(next, work);
-        work.swap(next);
+        if (first == last)
+            return;
+        work.assign(outline.begin(), outline.end());
+        from = &work;
     }
-    out.assign(work.begin(), work.end());
+    else if (first == last)
+    {
+        out.assign(outline.begin(), outline.end());
+        return;
+    }
+    for (const Plane* plane = first; plane != last; ++plane)
+    {
+        if (from->empty())
+        {
+            out.clear();
+            return;
+        }
+        PointList* to = plane + 1 == last ? &out : (from == &work ? &next : &work);
+        plane->Split(*to, *from);
+        from = to;
+    }
 }
 
 void Frustum::Clip(PointList& out, const PointList& outline) const

@@ -92,4 +92,12 @@ public:
     void ClipWhole(PointList& out, const PointList& outline) const;
 
     size_t GetPlaneCount() const { return m_Planes.size(); }
+
+private:
+    // Classify for a volume of more planes than a bit mask holds, one plane
+    // at a time (the outline already counted as classified).
+    OutlineClass ClassifyPlaneByPlane(const PointList& outline) const;
+    // The last step of both: whether what is left after clipping by every
+    // plane still makes a polygon.
+    OutlineClass SurroundsOrOutside(const PointList& outline) const;
 };

@@ -28,6 +28,15 @@ inline void CountPlaneDistance()
         ++g_PassCounters.m_nPlaneDistances;
 }
 
+// Several at once: a routine that keeps a distance it needs twice still
+// counts it as often as it is needed, so that the figures stay those of the
+// method, not of how often its arithmetic is done.
+inline void CountPlaneDistances(uint64_t count)
+{
+    if (QUORLIN_PASS_COUNTERS)
+        g_PassCounters.m_nPlaneDistances += count;
+}
+
 inline void CountOutlineClassified()
 {
     if (QUORLIN_PASS_COUNTERS)

@@ -81,14 +81,18 @@ struct Plane
         {
             return;
         }
-        bool previousPositive = Distance(in[0]) > 0.0f;
+        // The first point's side is needed again to close the outline: one
+        // distance is taken per point and counted as the method asks for it.
+        CountPlaneDistances(n + 1);
+        const bool firstPositive = UncountedDistance(in[0]) > 0.0f;
+        bool previousPositive = firstPositive;
         if (previousPositive)
         {
             out.push_back(in[0]);
         }
         for (size_t i = 1; i < n; ++i)
         {
-            const bool positive = Distance(in[i]) > 0.0f;
+            const bool positive = UncountedDistance(in[i]) > 0.0f;
             if (positive)
             {
                 if (!previousPositive)
@@ -103,7 +107,6 @@ struct Plane
             }
             previousPositive = positive;
         }
-        const bool firstPositive = Distance(in[0]) > 0.0f;
         if (!previousPositive && firstPositive)
         {
             out.push_back(IntersectSegment(in[0], in[n - 1]));

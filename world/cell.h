@@ -62,6 +62,9 @@ public:
     // the table's per-cell list follows (AttachVisibility sets both).
     std::shared_ptr<const LevelVisibility> m_pVisibility;
     uint32_t m_nCell = 0;
+    // Where a pass that keeps more of a cell than its stamp keeps it: the
+    // place in that pass's own table, good while the stamp is the pass's.
+    mutable uint32_t m_nPassSlot = 0;
 
     // Draws every wall as one filled polygon with its plane's normal (which
     // faces into the cell, so the level is lit from inside). Sets no colour

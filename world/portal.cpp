@@ -60,12 +60,24 @@ bool ParseVisibilityPass(const char* text, VisibilityPass& pass)
     return false;
 }
 
-bool Portal::Faces(const XVector& direction) const
+void Portal::KeepShape() const
 {
-    return double(Dot(direction, GetPlane().GetNormal())) < kFacingLimit;
+    assert(m_Vertices.size() >= 3);
+    m_KeptPlane = GetPlane();
+    m_vKeptCentre = GetCentre();
+    const XVector normal = m_KeptPlane.GetNormal();
+    m_KeptPrism.clear();
+    for (size_t i = 0; i < m_Vertices.size(); ++i)
+        m_KeptPrism.push_back(PrismSide(i, normal));
+    m_bShapeKept = true;
 }
 
-bool Portal::IsSeenFromFront(const XVector& eye) const { return GetPlane().Distance(eye) > 0.0f; }
+bool Portal::Faces(const XVector& direction) const
+{
+    return double(Dot(direction, GetKeptPlane().GetNormal())) < kFacingLimit;
+}
+
+bool Portal::IsSeenFromFront(const XVector& eye) const { return GetKeptPlane().Distance(eye) > 0.0f; }
 
 Plane Portal::PrismSide(size_t i, const XVector& normal) const
 {
@@ -77,10 +89,9 @@ Plane Portal::PrismSide(size_t i, const XVector& normal) const
 
 bool Portal::Surrounds(const XVector& point) const
 {
-    const XVector normal = GetPlane().GetNormal();
-    for (size_t i = 0; i < m_Vertices.size(); ++i)
+    for (const Plane& side : GetKeptPrism())
     {
-        if (PrismSide(i, normal).Distance(point) < 0.0f)
+        if (side.Distance(point) < 0.0f)
             return false;
     }
     return true;
@@ -90,7 +101,7 @@ ViewClass Portal::ClassifyView(const XVector& eye, const PointList& nearRectangl
                                Frustum& prism) const
 {
     assert(m_Vertices.size() >= 3);
-    const Plane plane = GetPlane();
+    const Plane& plane = GetKeptPlane();
     const XVector normal = plane.GetNormal();
 
     prism.m_Planes.clear();
@@ -123,8 +134,8 @@ ViewClass Portal::ClassifyView(const XVector& eye, const PointList& nearRectangl
 
     // Only hits on the plane are measured against the prism; a view that
     // runs away from the portal never needs it.
-    for (size_t i = 0; i < m_Vertices.size(); ++i)
-        prism.m_Planes.push_back(PrismSide(i, normal));
+    const std::vector<Plane>& sides = GetKeptPrism();
+    prism.m_Planes.assign(sides.begin(), sides.end());
 
     // A hit is outside the opening when it lies behind some prism plane that
     // its ray from the eye runs against.
@@ -224,9 +235,9 @@ void Portal::ViewThrough(const XVector& eye, const PointList& nearRectangle, Poi
         // of it, so they keep nothing behind the eye.
         assert(cameraFrustum.GetPlaneCount() > 0);
         const XVector facing = cameraFrustum.m_Planes[0].GetNormal();
-        const XVector normal = GetPlane().GetNormal();
+        const XVector normal = GetKeptPlane().GetNormal();
         if (pass == VisibilityPass::Designed && Dot(normal, facing) < kGrazingFacingLimit &&
-            Dot(GetCentre() - eye, facing) > kGrazingCentreAhead)
+            Dot(GetKeptCentre() - eye, facing) > kGrazingCentreAhead)
         {
             through.FromPolygon(eye, m_Vertices);
             return;

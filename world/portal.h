@@ -13,6 +13,9 @@
 // defined in world/portal.cpp.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "libportals/frustum.h"
 #include "libportals/plane.h"
 
@@ -56,6 +59,10 @@ public:
     PointList m_Vertices;
     Cell* m_pCell = nullptr;
     Portal* m_pTwin = nullptr;
+    // As a cell's (Cell::m_nPassStamp, m_nPassSlot): the last pass that
+    // looked at the portal, and where that pass keeps what it found.
+    mutable uint64_t m_nPassStamp = 0;
+    mutable uint32_t m_nPassSlot = 0;
 
     // The mean of the outline's points. The outline must not be empty.
     XVector GetCentre() const
@@ -71,12 +78,36 @@ public:
     }
 
     // The portal's plane, normal into the owning cell; computed anew on every
-    // call. The outline must have at least 3 points.
+    // call, for the level build, which still reshapes outlines. The outline
+    // must have at least 3 points.
     Plane GetPlane() const
     {
         Plane plane;
         plane.FromPoints(m_Vertices[2], m_Vertices[1], m_Vertices[0]);
         return plane;
+    }
+
+    // The same plane, worked out at the first call and kept with the portal,
+    // as are its centre and its prism (PrismSide): the passes ask for them at
+    // every visit, and an outline no longer changes once it is looked
+    // through.
+    const Plane& GetKeptPlane() const
+    {
+        if (!m_bShapeKept)
+            KeepShape();
+        return m_KeptPlane;
+    }
+    const XVector& GetKeptCentre() const
+    {
+        if (!m_bShapeKept)
+            KeepShape();
+        return m_vKeptCentre;
+    }
+    const std::vector<Plane>& GetKeptPrism() const
+    {
+        if (!m_bShapeKept)
+            KeepShape();
+        return m_KeptPrism;
     }
 
     // The cell behind the opening, or null for a portal without a twin.
@@ -108,6 +139,12 @@ public:
                      VisibilityPass pass = VisibilityPass::Designed) const;
 
 private:
+    void KeepShape() const;
+    mutable bool m_bShapeKept = false;
+    mutable Plane m_KeptPlane;
+    mutable XVector m_vKeptCentre;
+    mutable std::vector<Plane> m_KeptPrism;
+
     // The prism plane through outline edge i (to the next point): it contains
     // the edge and the portal's normal, and its normal points into the opening.
     Plane PrismSide(size_t i, const XVector& normal) const;
