@@ -12,6 +12,7 @@
 #include "objects/camera.h"
 #include "support/bspwriter.h"
 #include "tools/level/bspcells.h"
+#include "tools/level/bspimport.h"
 #include "tools/level/import.h"
 #include "world/cell.h"
 #include "world/levelbuild.h"
@@ -176,5 +177,46 @@ TEST(BspImport, ASmallMapOfNoStartOrNoTreeSaysWhy)
         std::string error;
         EXPECT_FALSE(MakeBspCells(bsp, records, report, error)) << c.m_szCase;
         EXPECT_EQ(error, c.m_szSays) << c.m_szCase;
+    }
+}
+
+// A wall of a plane without openings is the hull of the pieces in it; on
+// OpenArena's oa_koth2 two pieces worked out the corner they share in
+// different last bits, and the hull once lost a corner of the wall beside
+// them, leaving a hole the picture saw through. Every cell's walls and
+// openings close: their areas, each along its normal, sum to nothing.
+TEST(BspImport, EveryCellOfARealMapCloses)
+{
+    const std::string archive = "/usr/share/games/openarena/baseoa/pak6-patch085.pk3";
+    std::vector<MeshRecord> records;
+    BspFile bsp;
+    BspCellsReport report;
+    double seconds = 0;
+    std::string error;
+    ASSERT_TRUE(ImportBspMap(archive, "oa_koth2", records, bsp, report, seconds, error))
+        << error << " (tools/scripts/deps.sh installs openarena-085-data)";
+    for (const MeshRecord& record : records)
+    {
+        double area[3] = {0, 0, 0}, total = 0;
+        for (const std::vector<MeshFace>* faces : {&record.m_Faces, &record.m_Openings})
+        {
+            for (const MeshFace& face : *faces)
+            {
+                double normal[3] = {0, 0, 0};
+                for (uint32_t i = 0; i < face.m_nCount; ++i)
+                {
+                    const XVector& a = record.m_Vertices[face.m_pIndices[i]];
+                    const XVector& b = record.m_Vertices[face.m_pIndices[(i + 1) % face.m_nCount]];
+                    normal[0] += (double(a.y) * b.z - double(a.z) * b.y) / 2;
+                    normal[1] += (double(a.z) * b.x - double(a.x) * b.z) / 2;
+                    normal[2] += (double(a.x) * b.y - double(a.y) * b.x) / 2;
+                }
+                for (int k = 0; k < 3; ++k)
+                    area[k] += normal[k];
+                total += std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
+            }
+        }
+        const double open = std::sqrt(area[0] * area[0] + area[1] * area[1] + area[2] * area[2]);
+        EXPECT_LT(open, 1e-3 * total) << record.m_Name << " has a hole of " << open << " square units";
     }
 }

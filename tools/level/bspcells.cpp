@@ -524,9 +524,15 @@ namespace
         Point u = Cross(up, inward);
         u = u * (1 / Length(u));
         const Point v = Cross(inward, u);
+        // The chain needs its first point to be a corner: coordinates that
+        // differ in their last bits (a corner that two pieces worked out each
+        // their own way) would sort a point along a side first, and the
+        // corner then looks like a point on a line. On a grid of a millionth
+        // of a map unit they are equal.
+        const auto grid = [](double x) { return std::round(x * 1e6) / 1e6; };
         std::vector<std::pair<std::array<double, 2>, size_t>> flat;
         for (size_t i = 0; i < points.size(); ++i)
-            flat.push_back({{Dot(points[i], u), Dot(points[i], v)}, i});
+            flat.push_back({{grid(Dot(points[i], u)), grid(Dot(points[i], v))}, i});
         std::sort(flat.begin(), flat.end());
         auto cross = [](const std::array<double, 2>& o, const std::array<double, 2>& a,
                          const std::array<double, 2>& b) {
