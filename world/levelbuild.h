@@ -62,8 +62,11 @@ void FindPortals(const MeshRecord& record, std::vector<Portal*>& portals, std::o
 // its first corner; and where its rim loops cannot be a convex cell's openings
 // (a loop bent through two planes, one through a point twice, or one that is
 // a face's outline) the openings found plane by plane instead (see
-// openplan.h); pEdges then keeps no rim chains. BuildCell finds a cell's
-// openings this way.
+// openplan.h); pEdges then keeps no rim chains. A record that lists its
+// openings (a cell of a map's tree, see levelfile.h) has those as its
+// portals, each the other way round and starting at its widest corner; its
+// rim edges are still counted and told. BuildCell finds a cell's openings
+// this way.
 void FindOpenings(const MeshRecord& record, std::vector<Portal*>& portals, std::ostream* pProgress = nullptr,
                   CellEdges* pEdges = nullptr);
 
