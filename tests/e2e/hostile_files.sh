@@ -20,7 +20,11 @@ fail() {
 
 # The cap: on the address space, which AddressSanitizer's shadow memory
 # fills at once; under it, on the resident memory, which it checks itself.
-if ldd "$LEVEL" | grep -q libasan; then
+# The libraries are read whole before they are searched: grep -q would stop
+# at the match and ldd, still writing the rest (libzip brings many), would
+# die of the closed pipe and fail the test under pipefail.
+LIBRARIES=$(ldd "$LEVEL")
+if grep -q libasan <<<"$LIBRARIES"; then
     capped() { ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}hard_rss_limit_mb=150" timeout 20 "$@"; }
 else
     capped() { timeout 20 prlimit --as=$((100 << 20)) "$@"; }

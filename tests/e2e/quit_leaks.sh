@@ -42,6 +42,6 @@ if grep -q "ERROR: LeakSanitizer" "$WORK/stderr.txt"; then
     checked=", leak checks on (only the unloaded GL driver's own blocks reported)"
 else
     [ "$status" -eq 0 ] || fail "exit status $status"
-    checked=$(ldd "$PROGRAM" | grep -q libasan && echo ", leak checks on")
+    checked=$(grep -q libasan <<<"$(ldd "$PROGRAM")" && echo ", leak checks on")
 fi
 echo "quit_leaks: ok$checked"
