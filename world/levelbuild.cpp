@@ -352,8 +352,10 @@ namespace
 
     // The rim loops as portals, as FindPortals makes them; rim receives the
     // rim edges.
+    // chain false counts and tells the rim edges without making portals of
+    // them (a record that lists its openings).
     void FindRimPortals(const MeshRecord& record, std::vector<Portal*>& portals, std::ostream* pProgress,
-                        CellEdges* pEdges, std::vector<Edge>& rim)
+                        CellEdges* pEdges, std::vector<Edge>& rim, bool chain = true)
     {
         rim = CountEdges(record);
         PrintEdgeCount(pProgress, "\nEDGES At start ", rim.size());
@@ -363,7 +365,8 @@ namespace
         }
         KeepRimEdges(rim);
         PrintEdgeCount(pProgress, "EDGES At end ", rim.size());
-        ChainPortals(record, rim, portals, pEdges ? &pEdges->m_Rims : nullptr);
+        if (chain)
+            ChainPortals(record, rim, portals, pEdges ? &pEdges->m_Rims : nullptr);
     }
 }
 
@@ -410,16 +413,7 @@ void FindOpenings(const MeshRecord& record, std::vector<Portal*>& portals, std::
     if (!record.m_Openings.empty())
     {
         // The record lists its openings: its rim edges are only told.
-        std::vector<Portal*> unused;
-        FindRimPortals(record, unused, pProgress, pEdges, rim);
-        for (Portal* portal : unused)
-        {
-            delete portal;
-        }
-        if (pEdges)
-        {
-            pEdges->m_Rims.clear();
-        }
+        FindRimPortals(record, portals, pProgress, pEdges, rim, false);
         for (const MeshFace& opening : record.m_Openings)
         {
             // Wound as a face, counter-clockwise seen from inside; a portal
